@@ -1,0 +1,50 @@
+#pragma once
+// One central file header as held in a directory block: the header, its name (already
+// converted to the ANSI code page, not NUL-terminated), extra field and comment. The
+// reader checked that all of it lies inside the block before making the entry.
+#include <cstdint>
+
+#include "archive/zip_records.h"
+
+class CentralEntry {
+public:
+    CentralEntry() = default;
+    explicit CentralEntry(uint8_t* header) : header_(header) {}
+
+    uint8_t* header() const { return header_; }
+
+    uint16_t version_made_by() const { return u16(zip::kCentralVersionMadeBy); }
+    uint16_t version_needed() const { return u16(zip::kCentralVersionNeeded); }
+    uint16_t flags() const { return u16(zip::kCentralFlags); }
+    uint16_t method() const { return u16(zip::kCentralMethod); }
+    uint16_t dos_time() const { return u16(zip::kCentralTime); }
+    uint16_t dos_date() const { return u16(zip::kCentralDate); }
+    // Date in the high 16 bits, time in the low 16 bits.
+    uint32_t dos_stamp() const { return static_cast<uint32_t>(dos_date()) << 16 | dos_time(); }
+    uint32_t crc() const { return u32(zip::kCentralCrc); }
+    uint32_t compressed_size() const { return u32(zip::kCentralCompressedSize); }
+    uint32_t uncompressed_size() const { return u32(zip::kCentralUncompressedSize); }
+    uint16_t name_length() const { return u16(zip::kCentralNameLength); }
+    uint16_t extra_length() const { return u16(zip::kCentralExtraLength); }
+    uint16_t comment_length() const { return u16(zip::kCentralCommentLength); }
+    uint16_t disk_start() const { return u16(zip::kCentralDiskStart); }
+    uint16_t internal_attributes() const { return u16(zip::kCentralInternalAttributes); }
+    uint32_t external_attributes() const { return u32(zip::kCentralExternalAttributes); }
+    uint32_t local_offset() const { return u32(zip::kCentralLocalOffset); }
+
+    const char* name() const { return reinterpret_cast<const char*>(header_ + zip::kCentralSize); }
+    const uint8_t* extra() const { return header_ + zip::kCentralSize + name_length(); }
+    const uint8_t* comment() const { return extra() + extra_length(); }
+
+    bool encrypted() const { return flags() & zip::kFlagEncrypted; }
+
+private:
+    uint16_t u16(size_t offset) const { return zip::load_le16(header_ + offset); }
+    uint32_t u32(size_t offset) const { return zip::load_le32(header_ + offset); }
+
+    uint8_t* header_ = nullptr;
+};
+
+// Finds the extra-field subfield with tag; returns its data and size, or null. The walk
+// never passes the end of the extra field.
+const uint8_t* find_extra_subfield(const CentralEntry& entry, uint16_t tag, uint16_t* size);

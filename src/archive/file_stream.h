@@ -1,0 +1,37 @@
+#pragma once
+// The file object that the archive reader, the output writer and the configuration
+// reader use. Its operations return 0 for done and 1 for failed; a failed read also
+// raises warning 9 itself.
+#include <cstdint>
+
+#include "platform/fs.h"
+
+class FileStream {
+public:
+    // extra is accepted for the callers' sake and ignored.
+    FileStream(const char* name, uint32_t access, uint32_t share, uint32_t disposition,
+               uint32_t flags_and_attributes, uint32_t extra = 0);
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    virtual int read(void* buffer, uint32_t count, uint32_t* bytes_read);
+    virtual int write(const void* buffer, uint32_t count, uint32_t* bytes_written, uint32_t ignored = 0);
+    virtual int is_open() const;
+    virtual uint32_t size() const;
+    virtual uint32_t seek(int32_t distance, int origin);
+    virtual int rewind();
+    virtual int truncate();
+    virtual void close();
+    virtual ~FileStream();
+
+    uint32_t position() const { return position_; }
+    const char* name() const { return name_; }
+    fs::Handle handle() const { return handle_; }
+    const fs::FileInfo& info() const { return info_; }
+
+private:
+    uint32_t position_ = 0;
+    char name_[fs::kPathMax] = {};
+    fs::Handle handle_ = fs::kInvalidHandle;
+    fs::FileInfo info_;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// ZIP on-disk records: signatures, sizes and field offsets, and the little-endian
+// loads through which every field is read. A record is checked against the bytes
+// actually present before any field of it is trusted.
+#include <cstddef>
+#include <cstdint>
+
+namespace zip {
+
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr uint32_t kSpanningMarker = 0x08074B50;
+
+// End-of-central-directory record.
+constexpr size_t kEndSize = 22;
+constexpr size_t kEndDisk = 4;
+constexpr size_t kEndDirectoryDisk = 6;
+constexpr size_t kEndEntriesHere = 8;
+constexpr size_t kEndEntriesTotal = 10;
+constexpr size_t kEndDirectorySize = 12;
+constexpr size_t kEndDirectoryOffset = 16;
+constexpr size_t kEndCommentLength = 20;
+
+// Central file header.
+constexpr size_t kCentralSize = 46;
+constexpr size_t kCentralVersionMadeBy = 4;
+constexpr size_t kCentralVersionNeeded = 6;
+constexpr size_t kCentralFlags = 8;
+constexpr size_t kCentralMethod = 10;
+constexpr size_t kCentralTime = 12;
+constexpr size_t kCentralDate = 14;
+constexpr size_t kCentralCrc = 16;
+constexpr size_t kCentralCompressedSize = 20;
+constexpr size_t kCentralUncompressedSize = 24;
+constexpr size_t kCentralNameLength = 28;
+constexpr size_t kCentralExtraLength = 30;
+constexpr size_t kCentralCommentLength = 32;
+constexpr size_t kCentralDiskStart = 34;
+constexpr size_t kCentralInternalAttributes = 36;
+constexpr size_t kCentralExternalAttributes = 38;
+constexpr size_t kCentralLocalOffset = 42;
+
+// Local file header.
+constexpr size_t kLocalSize = 30;
+constexpr size_t kLocalFlags = 6;
+constexpr size_t kLocalCrc = 14;
+constexpr size_t kLocalNameLength = 26;
+constexpr size_t kLocalExtraLength = 28;
+
+// General-purpose flag bits.
+constexpr uint16_t kFlagEncrypted = 0x0001;
+constexpr uint16_t kFlagDataDescriptor = 0x0008;
+constexpr uint16_t kFlagUtf8Name = 0x0800;
+
+// The largest block of directory bytes read at once (0xFF58).
+constexpr uint32_t kDirectoryBlockMax = 65368;
+
+inline uint16_t load_le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+inline uint32_t load_le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline void store_le16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+}  // namespace zip

@@ -1,0 +1,6 @@
+#include "options/option_settings.h"
+
+OptionSettings& option_settings() {
+    static OptionSettings settings;
+    return settings;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Code-page conversions for member names. Engine texts are ANSI (Windows-1252).
+#include <cstddef>
+#include <cstdint>
+
+namespace cp {
+
+// OEM (code page 437) to ANSI, in place allowed (dst may equal src); best fit where
+// ANSI has no equivalent, as the system's own conversion does.
+void oem_to_ansi(char* dst, const char* src, size_t length);
+
+// UTF-8 to ANSI: writes at most capacity bytes to dst and returns the length written.
+// A character that ANSI cannot hold becomes "_"; a malformed sequence becomes "_" per byte.
+// dst may equal src (the result is never longer than the source).
+size_t utf8_to_ansi(char* dst, size_t capacity, const char* src, size_t length);
+
+}  // namespace cp

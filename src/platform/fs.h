@@ -1,0 +1,92 @@
+#pragma once
+// The engine's file-system operations: Win32-shaped free functions that turn the
+// system's success flags into the engine's convention, 0 for done and 1 for failed.
+// Names are ANSI (code page 1252) with "/" or "\" as separators.
+#include <cstddef>
+#include <cstdint>
+
+namespace fs {
+
+using Handle = intptr_t;
+constexpr Handle kInvalidHandle = -1;
+
+// Access, share, disposition and attribute values, with the numbers Windows uses,
+// so that the Win32 layer passes them through unchanged.
+constexpr uint32_t kGenericRead = 0x80000000u;
+constexpr uint32_t kGenericWrite = 0x40000000u;
+constexpr uint32_t kShareRead = 0x1;
+constexpr uint32_t kShareWrite = 0x2;
+constexpr uint32_t kCreateNew = 1;
+constexpr uint32_t kCreateAlways = 2;
+constexpr uint32_t kOpenExisting = 3;
+constexpr uint32_t kOpenAlways = 4;
+constexpr uint32_t kTruncateExisting = 5;
+
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrHidden = 0x02;
+constexpr uint32_t kAttrSystem = 0x04;
+constexpr uint32_t kAttrVolumeLabel = 0x08;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrArchive = 0x20;
+constexpr uint32_t kAttrNormal = 0x80;
+
+constexpr int kSeekBegin = 0;
+constexpr int kSeekCurrent = 1;
+constexpr int kSeekEnd = 2;
+
+constexpr size_t kPathMax = 260;
+
+// What a directory lookup reports about one file. Times are DOS stamps in local time
+// (date in the high 16 bits); a time that cannot be converted is 0.
+struct FileInfo {
+    uint32_t attributes = 0;
+    uint32_t created = 0;
+    uint32_t accessed = 0;
+    uint32_t modified = 0;
+    uint32_t size = 0;
+    char name[kPathMax] = {};
+    char short_name[14] = {};
+};
+
+Handle fs_open(const char* name, uint32_t access, uint32_t share, uint32_t disposition,
+               uint32_t flags_and_attributes);
+int fs_read(Handle h, void* buffer, uint32_t count, uint32_t* bytes_read);
+int fs_write(Handle h, const void* buffer, uint32_t count, uint32_t* bytes_written);
+int fs_close(Handle h);
+int fs_truncate(Handle h);
+// new_offset may be null.
+int fs_seek(Handle h, int32_t distance, uint32_t* new_offset, int origin);
+uint32_t fs_last_error();
+int fs_make_dir(const char* path);
+// Fills buffer (kPathMax) with the fully qualified name and returns the file-name part
+// inside it; on failure copies name unchanged and returns null.
+char* fs_full_path(char* buffer, const char* name);
+char* fs_short_path(char* buffer, const char* long_name, uint32_t capacity);
+int fs_get_cwd(char* buffer);
+int fs_set_cwd(const char* path);
+Handle fs_find_first(const char* pattern, FileInfo* info);
+int fs_find_next(Handle search, FileInfo* info);
+int fs_find_close(Handle search);
+
+// Directory lookups report long names while this is on (start-up turns it on).
+void fs_set_long_names(bool on);
+bool fs_long_names();
+
+// Sets the file's attribute bits; 0/1.
+int fs_set_attributes(const char* name, uint32_t attributes);
+// Sets the last-write time (and access time) of an open file from a DOS stamp; 0/1.
+int fs_set_time(Handle h, uint32_t dos_stamp);
+// Removes a file; 0/1.
+int fs_delete(const char* name);
+// Renames a file, replacing the target if present; 0/1.
+int fs_rename(const char* from, const char* to);
+
+// The running program's own file name; returns its length (0 on failure).
+uint32_t fs_module_file_name(char* buffer, uint32_t capacity);
+// The system's temporary directory, with a trailing separator; returns its length.
+uint32_t fs_temp_path(char* buffer, uint32_t capacity);
+// Creates a new empty file with a unique name "<dir>/<prefix>XXXX.TMP" in buffer
+// (kPathMax); returns the unique number, 0 on failure.
+uint32_t fs_temp_file_name(const char* dir, const char* prefix, char* buffer);
+
+}  // namespace fs

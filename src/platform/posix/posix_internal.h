@@ -1,0 +1,23 @@
+#pragma once
+// Helpers shared by the POSIX implementation of the platform layer.
+#include <ctime>
+#include <string>
+
+#include "platform/fs.h"
+
+namespace posix {
+
+// Converts an engine (ANSI, "\" or "/") path to the UTF-8 path the system takes.
+std::string to_system_path(const char* ansi);
+// Converts a system (UTF-8) name to ANSI into dst (capacity bytes, always terminated).
+void to_ansi_name(char* dst, size_t capacity, const char* utf8);
+
+// Records errno, mapped to the Win32 code, as the layer's last error. for_create_dir
+// selects ERROR_ALREADY_EXISTS over ERROR_FILE_EXISTS for EEXIST.
+void set_error_from_errno(int err, const std::string& system_path = {}, bool for_create_dir = false);
+void set_error(uint32_t code);
+
+uint32_t dos_from_unix(time_t t);
+time_t unix_from_dos(uint32_t dos);
+
+}  // namespace posix

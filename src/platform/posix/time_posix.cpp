@@ -1,0 +1,37 @@
+// DOS stamps against the system clock, in local time.
+#include <ctime>
+
+#include "platform/dos_time.h"
+#include "platform/posix/posix_internal.h"
+
+namespace posix {
+
+uint32_t dos_from_unix(time_t t) {
+    struct tm tm;
+    if (!::localtime_r(&t, &tm)) return 0;
+    int year = tm.tm_year + 1900;
+    if (year < 1980 || year > 2107) return 0;
+    uint32_t date = static_cast<uint32_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    uint32_t time = static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    return date << 16 | time;
+}
+
+time_t unix_from_dos(uint32_t dos) {
+    struct tm tm = {};
+    tm.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;
+    tm.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
+    tm.tm_mday = static_cast<int>((dos >> 16) & 0x1F);
+    tm.tm_hour = static_cast<int>((dos >> 11) & 0x1F);
+    tm.tm_min = static_cast<int>((dos >> 5) & 0x3F);
+    tm.tm_sec = static_cast<int>((dos & 0x1F) * 2);
+    tm.tm_isdst = -1;
+    return ::mktime(&tm);
+}
+
+}  // namespace posix
+
+namespace fs {
+
+uint32_t dos_now() { return posix::dos_from_unix(::time(nullptr)); }
+
+}  // namespace fs
