@@ -51,7 +51,9 @@ std::string ZipBuilder::build(const std::string& prefix, bool whole_file_offsets
         out += m.data;
     }
     uint32_t directory_start = static_cast<uint32_t>(out.size()) - bias;
-    for (size_t i = 0; i < members.size(); ++i) {
+    size_t headers = directory_order.empty() ? members.size() : directory_order.size();
+    for (size_t n = 0; n < headers; ++n) {
+        size_t i = directory_order.empty() ? n : directory_order[n];
         const auto& m = members[i];
         uint32_t crc = m.crc_set ? m.crc : crc32_of(m.data);
         uint32_t size = m.uncompressed_size == UINT32_MAX ? static_cast<uint32_t>(m.data.size()) : m.uncompressed_size;
@@ -76,7 +78,7 @@ std::string ZipBuilder::build(const std::string& prefix, bool whole_file_offsets
         out += m.comment;
     }
     uint32_t directory_size = static_cast<uint32_t>(out.size()) - bias - directory_start;
-    uint16_t count = static_cast<uint16_t>(static_cast<int32_t>(members.size()) + entry_count_adjust);
+    uint16_t count = static_cast<uint16_t>(static_cast<int32_t>(headers) + entry_count_adjust);
     put32(out, 0x06054B50);
     put16(out, end_disk);
     put16(out, directory_disk);

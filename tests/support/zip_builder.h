@@ -39,6 +39,8 @@ public:
     std::string archive_comment;
     uint16_t comment_length_override = 0xFFFF;  // not 0xFFFF: written instead of the real length
     int32_t entry_count_adjust = 0;             // added to the recorded entry counts
+    // Directory order as indexes into members (empty: the members' order).
+    std::vector<size_t> directory_order;
     uint16_t end_disk = 0;
     uint16_t directory_disk = 0;
 };

@@ -1,0 +1,319 @@
+// The archive reader on hand-made archives: finding the end record, reading the
+// directory in blocks, names, the local-header checks and every damaged-archive status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/archive_session.h"
+#include "engine/program_state.h"
+#include "test_support.h"
+#include "zip_builder.h"
+
+namespace {
+
+using test::ZipBuilder;
+
+// Opens path as the program's archive and reads its directory; fatal errors end the
+// process, as they do in the product.
+std::unique_ptr<ArchiveSession> open_session(const std::string& path) {
+    auto session = std::make_unique<ArchiveSession>();
+    set_archive_session(session.get());
+    session->set_archive_name(path.c_str());
+    session->open_archive();
+    session->read_end_record();
+    return session;
+}
+
+std::vector<std::string> names_of(ArchiveSession& s) {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < s.entry_count(); ++i)
+        names.emplace_back(s.entries()[i].name(), s.entries()[i].name_length());
+    return names;
+}
+
+// Runs body in a child process and expects it to end with status after showing text.
+#define EXPECT_FATAL(body, status, text)                                                   \
+    EXPECT_EXIT(                                                                           \
+        {                                                                                  \
+            test::install_stderr_display();                                                \
+            body;                                                                          \
+        },                                                                                 \
+        ::testing::ExitedWithCode(status), ::testing::HasSubstr(std::string("[") + (text) + "]"))
+
+class ArchiveReader : public ::testing::Test {
+protected:
+    void TearDown() override { set_archive_session(nullptr); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        std::string path = dir.file(name);
+        test::write_file(path, bytes);
+        return path;
+    }
+    test::TempDir dir;
+};
+
+TEST_F(ArchiveReader, AppendedArchiveWithWholeFileOffsetsListsEveryMember) {
+    ZipBuilder zip;
+    zip.add("readme.txt", "hello");
+    zip.add("docs/guide.txt", std::string(3000, 'g'));
+    zip.add("docs/", "");
+    std::string path = write("setup.exe", zip.build(std::string(40000, '\x90')));
+    auto s = open_session(path);
+    EXPECT_THAT(names_of(*s), ::testing::ElementsAre("readme.txt", "docs/guide.txt", "docs/"));
+    EXPECT_TRUE(s->sorted());
+    s->open_member(s->entries()[1]);
+    char buf[3000];
+    EXPECT_EQ(s->read_archive(buf, sizeof buf), 3000u);
+    EXPECT_EQ(std::string(buf, 3000), std::string(3000, 'g'));
+}
+
+TEST_F(ArchiveReader, AppendedArchiveWithArchiveRelativeOffsetsIsDamaged) {
+    ZipBuilder zip;
+    zip.add("readme.txt", "hello");
+    std::string path = write("setup.exe", zip.build(std::string(5000, 'P'), false));
+    EXPECT_FATAL(open_session(path), 123, "No CE signature found ");
+}
+
+TEST_F(ArchiveReader, EndRecordFoundBehindCommentsOfEveryLength) {
+    for (size_t length : {0u, 1u, 1002u, 1003u, 2004u, 2005u, 65535u}) {
+        ZipBuilder zip;
+        zip.add("a", "x");
+        zip.archive_comment = std::string(length, 'c');
+        if (length) zip.archive_comment[length - 1] = 'E';
+        auto s = open_session(write("c.zip", zip.build()));
+        ASSERT_EQ(s->entry_count(), 1u) << length;
+        ASSERT_EQ(s->archive_comment_length(), length);
+        EXPECT_EQ(std::string(s->archive_comment(), length), zip.archive_comment);
+    }
+}
+
+TEST_F(ArchiveReader, EndRecordFoundAtEveryOffsetOfTheLastWindow) {
+    // An empty end record at offset at, then bytes that hold no signature.
+    for (uint32_t at : {0u, 1u, 21u, 22u, 500u, 1001u, 1002u, 1003u}) {
+        ZipBuilder zip;
+        std::string bytes = std::string(at, 'z') + zip.build() + std::string(2100 - at, 'q');
+        auto s = open_session(write("w.zip", bytes));
+        EXPECT_EQ(s->entry_count(), 0u) << at;
+        EXPECT_EQ(s->end_record()[0], 'P');
+    }
+}
+
+TEST_F(ArchiveReader, LastSignatureWithRoomForARecordWins) {
+    ZipBuilder zip;
+    zip.add("a", "x");
+    // A signature in the last 21 bytes cannot be an end record.
+    std::string bytes = zip.build() + std::string("PK\x05\x06", 4) + std::string(10, '\0');
+    auto s = open_session(write("t.zip", bytes));
+    EXPECT_EQ(s->entry_count(), 1u);
+}
+
+TEST_F(ArchiveReader, SmallestFiles) {
+    EXPECT_FATAL(open_session(write("s.zip", std::string(21, '\0'))), 122, "File too small for valid .ZIP data ");
+    auto s = open_session(write("e.zip", ZipBuilder().build()));
+    EXPECT_EQ(s->entry_count(), 0u);
+    EXPECT_FATAL(open_session(write("n.zip", std::string(4000, 'n'))), 123, "No CE signature found ");
+}
+
+TEST_F(ArchiveReader, EntryCountLimit) {
+    ZipBuilder zip;
+    for (int i = 0; i < 16382; ++i) zip.add("f" + std::to_string(i), "");
+    std::string path = write("many.zip", zip.build());
+    auto s = open_session(path);
+    EXPECT_EQ(s->entry_count(), 16382u);
+    EXPECT_EQ(std::string(s->entries()[16381].name(), 6), "f16381");
+    zip.add("one-more", "");
+    std::string path2 = write("toomany.zip", zip.build());
+    // The message names the archive's full path.
+    EXPECT_EXIT(
+        {
+            test::install_stderr_display();
+            open_session(path2);
+        },
+        ::testing::ExitedWithCode(126),
+        ::testing::AllOf(::testing::HasSubstr("[Too many files in : "), ::testing::HasSubstr("toomany.zip]")));
+}
+
+TEST_F(ArchiveReader, DirectoryOfSeveralBlocksWithHeadersCutAtTheBoundaries) {
+    ZipBuilder zip;
+    // 46 + 200 + 37 bytes per header: several blocks of 65,368 bytes, cut inside headers.
+    for (int i = 0; i < 700; ++i) {
+        auto& m = zip.add(std::to_string(i) + "/" + std::string(200 - std::to_string(i).size() - 1, 'n'), "d");
+        m.comment = std::string(37, 'c');
+    }
+    auto s = open_session(write("big.zip", zip.build()));
+    ASSERT_EQ(s->entry_count(), 700u);
+    for (uint32_t i = 0; i < 700; ++i) {
+        const CentralEntry& e = s->entries()[i];
+        ASSERT_EQ(e.name_length(), 200);
+        ASSERT_EQ(std::string(e.name(), e.name_length()).substr(0, std::to_string(i).size() + 1),
+                  std::to_string(i) + "/");
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(e.comment()), 37), std::string(37, 'c'));
+    }
+}
+
+TEST_F(ArchiveReader, HeaderLongerThanABlockIsDamagedNotALoop) {
+    ZipBuilder zip;
+    auto& m = zip.add(std::string(30000, 'a'), "x");
+    m.comment = std::string(40000, 'c');
+    zip.add("b", "y");
+    EXPECT_FATAL(open_session(write("huge.zip", zip.build())), 123, "No CE signature found ");
+}
+
+TEST_F(ArchiveReader, FewerOrMoreHeadersThanCounted) {
+    ZipBuilder zip;
+    zip.add("a", "1");
+    zip.add("b", "2");
+    zip.entry_count_adjust = 1;
+    EXPECT_FATAL(open_session(write("few.zip", zip.build())), 123, "No CE signature found ");
+    zip.entry_count_adjust = -1;
+    auto s = open_session(write("more.zip", zip.build()));
+    EXPECT_THAT(names_of(*s), ::testing::ElementsAre("a"));
+}
+
+TEST_F(ArchiveReader, LengthsRunningPastTheDirectoryAreDamaged) {
+    ZipBuilder zip;
+    zip.add("name.txt", "1");
+    std::string good = zip.build();
+    size_t central = good.find(std::string("PK\x01\x02", 4));
+    // Name length (offset 28) far past the end of the directory.
+    std::string bad = good;
+    bad[central + 28] = '\xFF';
+    EXPECT_FATAL(open_session(write("n.zip", bad)), 124, "Premature end of .ZIP ");
+    // An extra subfield whose size runs past its extra field.
+    ZipBuilder z2;
+    z2.add("e", "1").central_extra = std::string("\x07\x00\x40\x00" "abcd", 8);
+    EXPECT_FATAL(open_session(write("x.zip", z2.build())), 124, "Premature end of .ZIP ");
+    // A directory larger than the file.
+    std::string cut = good;
+    size_t end = cut.rfind(std::string("PK\x05\x06", 4));
+    cut[end + 12] = '\x7F';
+    EXPECT_FATAL(open_session(write("c.zip", cut)), 124, "Premature end of .ZIP ");
+}
+
+TEST_F(ArchiveReader, ExtraSubfieldsAreFoundInsideTheirField) {
+    ZipBuilder zip;
+    zip.add("e", "1").central_extra = std::string("\x01\x00\x02\x00" "ab" "\x07\x00\x03\x00" "xyz" "\x00", 14);
+    auto s = open_session(write("x.zip", zip.build()));
+    uint16_t size = 0;
+    const uint8_t* data = find_extra_subfield(s->entries()[0], 7, &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "xyz");
+    EXPECT_EQ(find_extra_subfield(s->entries()[0], 9, &size), nullptr);
+}
+
+TEST_F(ArchiveReader, CommentRunningPastTheEndOfTheFile) {
+    ZipBuilder zip;
+    zip.add("a", "1");
+    zip.archive_comment = "short";
+    zip.comment_length_override = 300;
+    auto s = open_session(write("c.zip", zip.build()));
+    EXPECT_EQ(s->archive_comment_length(), 5u);
+    EXPECT_EQ(std::string(s->archive_comment()), "short");  // the rest is zero
+}
+
+TEST_F(ArchiveReader, OemAndUtf8NamesBecomeAnsi) {
+    ZipBuilder zip;
+    zip.add(std::string("\x84\x82\x80.txt"), "1");  // code page 437: a-umlaut, e-acute, C-cedilla
+    auto& u = zip.add("Gr\xC3\xBC\xC3\x9F" "e/\xE6\x97\xA5.txt", "2");  // UTF-8, flagged
+    u.flags = 0x0800;
+    u.central_extra = std::string("\x07\x00\x02\x00" "AV", 6);
+    u.comment = "kept";
+    zip.add("plain.txt", "3");
+    auto s = open_session(write("n.zip", zip.build()));
+    EXPECT_THAT(names_of(*s), ::testing::ElementsAre("\xE4\xE9\xC7.txt", "Gr\xFC\xDF" "e/_.txt", "plain.txt"));
+    // The converted header stays consistent: extra field and comment where the lengths say.
+    const CentralEntry& e = s->entries()[1];
+    uint16_t size = 0;
+    const uint8_t* av = find_extra_subfield(e, 7, &size);
+    ASSERT_NE(av, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(av), size), "AV");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.comment()), e.comment_length()), "kept");
+}
+
+TEST_F(ArchiveReader, LocalHeaderChecks) {
+    ZipBuilder zip;
+    zip.add("a", "data");
+    auto& d = zip.add("descriptor", "more");
+    d.flags = 0x0008;
+    d.local_crc_override = 0;  // bit 3: the local CRC is not compared
+    std::string good = zip.build();
+    auto s = open_session(write("ok.zip", good));
+    s->open_member(s->entries()[0]);
+    s->open_member(s->entries()[1]);
+    char buf[4];
+    s->read_archive_exact(buf, 4);
+    EXPECT_EQ(std::string(buf, 4), "more");
+
+    std::string bad_sig = good;
+    bad_sig[0] = 'X';
+    EXPECT_FATAL(
+        {
+            auto t = open_session(write("sig.zip", bad_sig));
+            t->open_member(t->entries()[0]);
+        },
+        125, "Local header corrupt or not found ");
+    ZipBuilder z2;
+    z2.add("a", "data").local_crc_override = 0x12345678;
+    EXPECT_FATAL(
+        {
+            auto t = open_session(write("crc.zip", z2.build()));
+            t->open_member(t->entries()[0]);
+        },
+        125, "Local header corrupt or not found ");
+    // A local header at the very end of the file (inside the archive comment) whose
+    // extra field runs past the end.
+    ZipBuilder z3;
+    z3.add("a", "");
+    std::string local("PK\x03\x04", 4);
+    local += std::string(22, '\0');
+    local += std::string("\x00\x00\x64\x00", 4);  // name length 0, extra length 100
+    z3.archive_comment = local;
+    std::string cut = z3.build();
+    size_t central = cut.find(std::string("PK\x01\x02", 4));
+    uint32_t at = static_cast<uint32_t>(cut.size() - local.size());
+    for (int i = 0; i < 4; ++i) cut[central + 42 + i] = static_cast<char>(at >> (8 * i));
+    EXPECT_FATAL(
+        {
+            auto t = open_session(write("cut.zip", cut));
+            t->open_member(t->entries()[0]);
+        },
+        124, "Premature end of .ZIP ");
+}
+
+TEST_F(ArchiveReader, SortedFlagFollowsLocalOffsets) {
+    ZipBuilder zip;
+    zip.add("a", std::string(70, 'a'));
+    zip.add("b", std::string(120, 'b'));
+    zip.add("c", "c");
+    auto s = open_session(write("o.zip", zip.build()));
+    EXPECT_TRUE(s->sorted());
+    zip.directory_order = {0, 2, 1};
+    s = open_session(write("u.zip", zip.build()));
+    EXPECT_FALSE(s->sorted());
+    // Equal offsets count as sorted.
+    ZipBuilder same;
+    same.add("x", "1");
+    same.add("y", "2");
+    same.directory_order = {0, 0, 1};
+    s = open_session(write("e.zip", same.build()));
+    EXPECT_TRUE(s->sorted());
+}
+
+TEST_F(ArchiveReader, ArchiveNamesAndOpenFailures) {
+    test::write_file(dir.file("plain.zip"), ZipBuilder().build());
+    // A name without an extension gets ".zip"; backslashes become "/".
+    auto s = open_session(dir.path() + "\\plain");
+    EXPECT_EQ(std::string(s->given_name()), dir.path() + "/plain.zip");
+    EXPECT_FATAL(open_session("no-such-dir/missing.exe"), 34, "Can't find .ZIP file:  no-such-dir/missing.exe");
+}
+
+TEST(SignatureScan, FindsTheLastOccurrence) {
+    const uint8_t bytes[] = {'P', 'K', 5, 6, 'x', 'P', 'K', 5, 6, 'y'};
+    EXPECT_EQ(find_signature_backward(0x06054B50, bytes, 10), bytes + 5);
+    EXPECT_EQ(find_signature_backward(0x06054B50, bytes, 8), bytes + 0);
+    EXPECT_EQ(find_signature_backward(0x06054B50, bytes, 3), nullptr);
+}
+
+}  // namespace
