@@ -33,8 +33,8 @@ int run_command() {
     }
     ArchiveSession& session = *archive_session();
     SpecLists& specs = session.specs();
-    walk_values(settings.include_values, [&](const char* s) { add_include_spec(specs, s); });
-    walk_values(settings.exclude_values, [&](const char* s) { add_exclude_spec(specs, s); });
+    walk_values(settings.include_values.get(), [&](const char* s) { add_include_spec(specs, s); });
+    walk_values(settings.exclude_values.get(), [&](const char* s) { add_exclude_spec(specs, s); });
     if (!specs.include) add_include_spec(specs, "*.*");
     reverse_include_list(specs);
     switch (settings.command) {
