@@ -7,6 +7,7 @@
 #include "engine/program_state.h"
 #include "engine/front_end_seams.h"
 #include "engine/report.h"
+#include "platform/codepage.h"
 #include "platform/fs.h"
 
 namespace {
@@ -27,9 +28,11 @@ void list_directory(ArchiveSession& session) {
     for (uint32_t i = 0; i < session.entry_count(); ++i) {
         const CentralEntry& e = session.entries()[i];
         uint32_t d = e.dos_date(), t = e.dos_time();
-        std::printf("%10u %10u %-6u %04u-%02u-%02u %02u:%02u %.*s\n", e.uncompressed_size(),
+        char shown[4 * fs::kPathMax];
+        cp::ansi_to_console(shown, sizeof shown, e.name(), e.name_length());
+        std::printf("%10u %10u %-6u %04u-%02u-%02u %02u:%02u %s\n", e.uncompressed_size(),
                     e.compressed_size(), e.method(), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11,
-                    (t >> 5) & 63, e.name_length(), e.name());
+                    (t >> 5) & 63, shown);
         total += e.uncompressed_size();
     }
     std::printf("%10llu %21s %u member(s)\n", static_cast<unsigned long long>(total), "",

@@ -14,4 +14,8 @@ void oem_to_ansi(char* dst, const char* src, size_t length);
 // dst may equal src (the result is never longer than the source).
 size_t utf8_to_ansi(char* dst, size_t capacity, const char* src, size_t length);
 
+// ANSI to the form a console shows: UTF-8 on POSIX terminals, the OEM code page on a
+// Windows console. Writes at most capacity - 1 bytes and a terminator; returns the length.
+size_t ansi_to_console(char* dst, size_t capacity, const char* src, size_t length);
+
 }  // namespace cp

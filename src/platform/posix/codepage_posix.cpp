@@ -143,6 +143,18 @@ size_t utf8_to_ansi(char* dst, size_t capacity, const char* src, size_t length) 
     return out;
 }
 
+size_t ansi_to_console(char* dst, size_t capacity, const char* src, size_t length) {
+    if (capacity == 0) return 0;
+    std::string out;
+    for (size_t i = 0; i < length; ++i) append_utf8(out, ansi_to_unicode(static_cast<unsigned char>(src[i])));
+    size_t n = out.size() < capacity - 1 ? out.size() : capacity - 1;
+    // Never cut a character in half.
+    while (n > 0 && n < out.size() && (static_cast<unsigned char>(out[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(dst, out.data(), n);
+    dst[n] = '\0';
+    return n;
+}
+
 }  // namespace cp
 
 namespace posix {

@@ -24,4 +24,12 @@ size_t utf8_to_ansi(char* dst, size_t capacity, const char* src, size_t length) 
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
+size_t ansi_to_console(char* dst, size_t capacity, const char* src, size_t length) {
+    if (capacity == 0) return 0;
+    size_t n = length < capacity - 1 ? length : capacity - 1;
+    CharToOemBuffA(src, dst, static_cast<DWORD>(n));
+    dst[n] = '\0';
+    return n;
+}
+
 }  // namespace cp

@@ -1,0 +1,31 @@
+# Sourced by scripts that run Windows programs: a private Wine prefix, prepared once,
+# and a headless X display (Xvfb) for the programs with windows. The caller's trap
+# calls wine_env_stop, which ends only the processes started here.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=${QVSFX_WINEPREFIX:-$here/build/wineprefix}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win32
+QVSFX_XVFB_PID=""
+
+wine_env_start() {
+  if [ -z "${DISPLAY:-}" ] || [ -n "${QVSFX_OWN_DISPLAY:-}" ]; then
+    local n=$(( 90 + RANDOM % 400 ))
+    while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    QVSFX_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "preparing the Wine prefix $WINEPREFIX (first run only)"
+    wineboot -i >/dev/null 2>&1 || true
+  fi
+  # A persistent server for the prefix, so that each test program starts quickly.
+  wineserver -p >/dev/null 2>&1 || true
+}
+
+wine_env_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "$QVSFX_XVFB_PID" ]; then kill "$QVSFX_XVFB_PID" 2>/dev/null || true; fi
+}
