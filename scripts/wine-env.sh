@@ -23,6 +23,10 @@ wine_env_start() {
   fi
   # A persistent server for the prefix, so that each test program starts quickly.
   wineserver -p >/dev/null 2>&1 || true
+  # Start the prefix's background services now, with their output going nowhere: a
+  # service started by the first test would keep that test's output pipe open, and
+  # ctest would wait for it forever.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 wine_env_stop() {

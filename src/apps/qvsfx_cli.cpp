@@ -1,28 +1,88 @@
-// qvsfx-cli: the console front end of the extraction engine. For now it lists an
-// archive's central directory: "qvsfx-cli --list ARCHIVE".
+// qvsfx-cli: the extraction engine on the console. Its command line is an option list
+// in the engine's own vocabulary; the first string that is not an option names the
+// archive (a .zip, or a self-extractor: the offsets count from the start of the file),
+// later ones select members, "@file" reads a list file.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "apps/cli/console_front_end.h"
+#include "apps/cli/console_output.h"
 #include "archive/archive_session.h"
-#include "engine/program_state.h"
+#include "engine/console_hooks.h"
 #include "engine/front_end_seams.h"
+#include "engine/program_state.h"
 #include "engine/report.h"
+#include "engine/run_command.h"
+#include "options/option_parser.h"
+#include "options/option_settings.h"
 #include "platform/codepage.h"
+#include "platform/console.h"
 #include "platform/fs.h"
 
 namespace {
 
-void print_to_stderr(const char* text) { std::fprintf(stderr, "%s\n", text); }
+ConsoleEvents* g_events = nullptr;
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: qvsfx-cli --list ARCHIVE\n"
-                 "  Lists the members of a ZIP archive or of a self-extractor.\n"
-                 "exit status: 0 done; 3-56 fatal error; 121-126 damaged archive\n");
+    std::fputs(
+        "usage: qvsfx-cli [options] ARCHIVE [member ...] [@listfile]\n"
+        "       qvsfx-cli --list ARCHIVE\n"
+        "Extracts or tests the members of a ZIP archive or of a self-extractor.\n"
+        "\n"
+        "  --dest=DIR           extract below DIR (made when missing) instead of here\n"
+        "  --list               list the central directory\n"
+        "  -EXTRACT[=ALL|FRESHEN|UPDATE]   extract (the default command)\n"
+        "  -TEST                test the members, write nothing\n"
+        "  -PRINT[=FILE]        append every member to FILE (PRN by default)\n"
+        "  -CONSOLE             decode the members, discard the data\n"
+        "  -DIRECTORIES         recreate the stored directories\n"
+        "  -OVERWRITE | -NEVER  replace existing files / never replace them\n"
+        "                       (otherwise asked on a terminal, replaced in scripts)\n"
+        "  -PASSWORD[=TEXT]     try encrypted members (asked on a terminal)\n"
+        "  -INCLUDE=SPEC,...  -EXCLUDE=SPEC,...   select members by wildcard\n"
+        "  -AFTER=DATE  -BEFORE=DATE   select members by date\n"
+        "  -MASK=[-]HIDDEN,[-]SYSTEM,[-]READONLY   attributes to keep\n"
+        "  -VOLUME=CURRENT      apply volume-label members\n"
+        "  -HELP  -VERSION\n"
+        "Keywords may be shortened to any unambiguous beginning; \"/\" works as \"-\".\n"
+        "\n"
+        "exit status: 0 done; 1 done with warnings; 3-56 fatal error (number of the\n"
+        "message); 113, 121-126 damaged archive; 20 after -VERSION\n",
+        stderr);
+}
+
+void print_line(const char* line) {
+    print_console_text(stdout, line);
+    std::fputc('\n', stdout);
+}
+
+void echo_progress(uint32_t done, uint32_t total) {
+    if (g_events) g_events->progress(done, total);
+}
+
+// Makes dir and its parents; 0 when it exists afterwards.
+int make_destination(const char* dir) {
+    char path[fs::kPathMax];
+    std::snprintf(path, sizeof path, "%s", dir);
+    for (char* p = path + 1; *p; ++p) {
+        if (*p != '/' && *p != '\\') continue;
+        char keep = *p;
+        *p = '\0';
+        fs::fs_make_dir(path);
+        *p = keep;
+    }
+    fs::fs_make_dir(path);
+    fs::FileInfo info;
+    fs::Handle h = fs::fs_find_first(path, &info);
+    if (h == fs::kInvalidHandle) return 1;
+    fs::fs_find_close(h);
+    return (info.attributes & fs::kAttrDirectory) ? 0 : 1;
 }
 
 void list_directory(ArchiveSession& session) {
-    std::printf("Archive: %s\n", session.full_path());
+    std::printf("Archive: ");
+    print_line(session.full_path());
     std::printf("%10s %10s %-6s %-16s %s\n", "Length", "Packed", "Method", "Date    Time", "Name");
     uint64_t total = 0;
     for (uint32_t i = 0; i < session.entry_count(); ++i) {
@@ -30,31 +90,78 @@ void list_directory(ArchiveSession& session) {
         uint32_t d = e.dos_date(), t = e.dos_time();
         char shown[4 * fs::kPathMax];
         cp::ansi_to_console(shown, sizeof shown, e.name(), e.name_length());
-        std::printf("%10u %10u %-6u %04u-%02u-%02u %02u:%02u %s\n", e.uncompressed_size(),
-                    e.compressed_size(), e.method(), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11,
-                    (t >> 5) & 63, shown);
+        std::printf("%10u %10u %-6u %04u-%02u-%02u %02u:%02u %s\n", e.uncompressed_size(), e.compressed_size(),
+                    e.method(), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11, (t >> 5) & 63, shown);
         total += e.uncompressed_size();
     }
-    std::printf("%10llu %21s %u member(s)\n", static_cast<unsigned long long>(total), "",
-                session.entry_count());
+    std::printf("%10llu %21s %u member(s)\n", static_cast<unsigned long long>(total), "", session.entry_count());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::strcmp(argv[1], "--list") != 0) {
+    set_message_display(show_on_stderr);
+    ConsoleHooks hooks;
+    hooks.show_usage = usage;
+    hooks.console_print = print_line;
+    hooks.progress_echo = echo_progress;
+    set_console_hooks(hooks);
+    fs::fs_set_long_names(true);
+
+    bool interactive = con::console_is_interactive();
+    ConsoleFrontEnd questions(interactive);
+    set_front_end(&questions);
+    ArchiveSession* session = new ArchiveSession;
+    set_archive_session(session);
+
+    // The console's own switches come out of the list; the rest is the engine's.
+    std::vector<char*> list;
+    const char* dest = nullptr;
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            usage();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--list") == 0) {
+            listing = true;
+        } else if (std::strncmp(argv[i], "--dest=", 7) == 0) {
+            dest = argv[i] + 7;
+        } else {
+            list.push_back(argv[i]);
+        }
+    }
+    list.push_back(nullptr);
+    if (argc == 1) {
         usage();
         return 2;
     }
-    set_message_display(print_to_stderr);
-    fs::fs_set_long_names(true);
-    auto* session = new ArchiveSession;
-    set_archive_session(session);
-    session->set_archive_name(argv[2]);
-    session->open_archive();
-    session->read_end_record();
-    list_directory(*session);
+    parse_option_list(list.data());
+
+    OptionSettings& settings = option_settings();
+    if (command_needs_archive(settings.command) || listing) {
+        if (!session->given_name()[0]) report_fatal_usage(ErrorCode::NoArchiveNamed, "");
+        session->open_archive();
+        session->read_end_record();
+    }
+    if (listing) {
+        list_directory(*session);
+        return 0;
+    }
+    if (dest && *dest) {
+        if (make_destination(dest) != 0) report_fatal(ErrorCode::CannotOpenForWrite, dest);
+        std::snprintf(session->destination(), fs::kPathMax, "%s", dest);
+    }
+    ConsoleEvents events(interactive);
+    g_events = &events;
+    set_event_sink(&events);
+    run_command();
+    set_event_sink(nullptr);
+    g_events = nullptr;
+    std::fflush(stdout);
+    int status = run_status();
     set_archive_session(nullptr);
     delete session;
-    return 0;
+    set_front_end(nullptr);
+    return status;
 }

@@ -61,6 +61,9 @@ public:
     void set_current_disk(uint16_t disk) { current_disk_ = disk; }
     void set_spanned() { spanned_ = true; }
 
+    // The directory every output path is relative to; empty for the current directory.
+    char* destination() { return destination_; }
+
     AvAccumulator& authenticity() { return authenticity_; }
     SpecLists& specs() { return specs_; }
 
@@ -89,6 +92,7 @@ private:
     uint16_t current_disk_ = 0;
     std::unique_ptr<FileStream> stream_;
     SpecLists specs_;
+    char destination_[fs::kPathMax] = {};
 };
 
 // The last position p (p + 4 <= buffer + length) whose four bytes are signature, or null.

@@ -6,6 +6,7 @@
 #include "engine/console_hooks.h"
 #include "engine/program_state.h"
 #include "engine/report.h"
+#include "extract/extract_run.h"
 #include "options/option_settings.h"
 #include "options/spec_lists.h"
 

@@ -20,3 +20,6 @@ struct AvAccumulator {
 void av_clear(AvAccumulator& acc);
 void av_add(AvAccumulator& acc, const CentralEntry& entry);
 void av_crc_failed(AvAccumulator& acc, const CentralEntry& entry, uint32_t computed_crc);
+
+// The check at the end of every run; shows its result itself.
+void av_verify(AvAccumulator& acc);

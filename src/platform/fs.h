@@ -74,7 +74,7 @@ bool fs_long_names();
 
 // Sets the file's attribute bits; 0/1.
 int fs_set_attributes(const char* name, uint32_t attributes);
-// Sets the last-write time (and access time) of an open file from a DOS stamp; 0/1.
+// Sets the last-write time of an open file from a DOS stamp (local time); 0/1.
 int fs_set_time(Handle h, uint32_t dos_stamp);
 // Removes a file; 0/1.
 int fs_delete(const char* name);

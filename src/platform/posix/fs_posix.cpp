@@ -387,8 +387,10 @@ int fs_set_attributes(const char* name, uint32_t attributes) {
 
 int fs_set_time(Handle h, uint32_t dos_stamp) {
     struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = posix::unix_from_dos(dos_stamp);
-    times[0].tv_nsec = times[1].tv_nsec = 0;
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;  // the access time is left alone
+    times[1].tv_sec = posix::unix_from_dos(dos_stamp);
+    times[1].tv_nsec = 0;
     if (::futimens(static_cast<int>(h), times) != 0) {
         posix::set_error_from_errno(errno);
         return 1;

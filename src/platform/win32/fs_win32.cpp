@@ -123,7 +123,7 @@ int fs_set_time(Handle h, uint32_t dos_stamp) {
     if (!DosDateTimeToFileTime(static_cast<WORD>(dos_stamp >> 16), static_cast<WORD>(dos_stamp), &local) ||
         !LocalFileTimeToFileTime(&local, &utc))
         return 1;
-    return SetFileTime(to_handle(h), &utc, &utc, &utc) ? 0 : 1;
+    return SetFileTime(to_handle(h), nullptr, nullptr, &utc) ? 0 : 1;
 }
 
 int fs_delete(const char* name) { return DeleteFileA(name) ? 0 : 1; }

@@ -1,0 +1,75 @@
+#include "apps/cli/console_front_end.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "apps/cli/console_output.h"
+#include "platform/console.h"
+
+namespace {
+
+void ask(const char* prompt) {
+    std::fflush(stdout);
+    print_console_text(stderr, prompt);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int ConsoleFrontEnd::ask_overwrite(const char* path, const CentralEntry& entry) {
+    if (!interactive_) return FrontEnd::ask_overwrite(path, entry);
+    for (;;) {
+        char prompt[600];
+        std::snprintf(prompt, sizeof prompt, "replace %s? [y]es, [n]o, [A]ll, [N]one, [r]ename, [q]uit: ", path);
+        ask(prompt);
+        char answer[16];
+        if (!con::console_read_line(answer, sizeof answer, true)) return kAnswerAbandon;
+        switch (answer[0]) {
+        case 'y': case 'Y': return 'Y';
+        case 'n': return 'N';
+        case 'A': return 'A';
+        case 'N': return 'V';
+        case 'r': case 'R': return 'R';
+        case 'q': case 'Q': return kAnswerAbandon;
+        default: break;
+        }
+    }
+}
+
+int ConsoleFrontEnd::ask_new_name(const char* prompt, char* buffer, uint32_t capacity) {
+    if (!interactive_) return FrontEnd::ask_new_name(prompt, buffer, capacity);
+    ask(prompt);
+    return con::console_read_line(buffer, capacity, true) && buffer[0] ? 1 : 0;
+}
+
+int ConsoleFrontEnd::ask_last_disk() {
+    if (!interactive_) return FrontEnd::ask_last_disk();
+    ask("Insert the last disk of the set and press Enter (q to quit): ");
+    char answer[16];
+    if (!con::console_read_line(answer, sizeof answer, true) || answer[0] == 'q') return kAnswerAbandon;
+    return kAnswerGoOn;
+}
+
+int ConsoleFrontEnd::ask_disk(int number) {
+    if (!interactive_) return FrontEnd::ask_disk(number);
+    char prompt[80];
+    std::snprintf(prompt, sizeof prompt, "Insert disk %d and press Enter (q to quit): ", number);
+    ask(prompt);
+    char answer[16];
+    if (!con::console_read_line(answer, sizeof answer, true) || answer[0] == 'q') return kAnswerAbandon;
+    return kAnswerGoOn;
+}
+
+int ConsoleFrontEnd::ask_password(const char* member_name, char* buffer, uint32_t capacity) {
+    if (!interactive_) return FrontEnd::ask_password(member_name, buffer, capacity);
+    char prompt[600];
+    std::snprintf(prompt, sizeof prompt, "%s is encrypted. Password (empty: skip, \"-\": skip all): ", member_name);
+    ask(prompt);
+    char typed[256];
+    if (!con::console_read_line(typed, sizeof typed, false)) return kPasswordSkipAll;
+    if (typed[0] == '\0') return kPasswordSkip;
+    if (std::strcmp(typed, "-") == 0) return kPasswordSkipAll;
+    std::snprintf(buffer, capacity, "%s", typed);
+    return kPasswordTry;
+}

@@ -1,0 +1,204 @@
+// Everything that happens to one selected member: name, version, position, password,
+// output, events, decoding, time and attributes, and the CRC-32 comparison.
+#include <cstdio>
+#include <cstring>
+
+#include "archive/archive_session.h"
+#include "engine/front_end.h"
+#include "engine/program_state.h"
+#include "engine/progress_events.h"
+#include "engine/report.h"
+#include "extract/authenticity.h"
+#include "extract/extract_run.h"
+#include "extract/inflate_call.h"
+#include "extract/traditional_cipher.h"
+#include "options/option_settings.h"
+
+namespace {
+
+// Members that record version 2.5 or later as needed to extract are refused.
+constexpr uint16_t kFirstUnsupportedVersion = 25;
+// Prompts answered with a password before a member is given up.
+constexpr int kPasswordPrompts = 5;
+constexpr uint32_t kAttrVolumeLabelBit = 0x08;
+
+constexpr const char* kMethodVerbs[14] = {
+    " Extracting", "Unshrinking", " Unreducing", " Unreducing", " Unreducing", " Unreducing", "  Exploding",
+    " Extracting", "  Inflating", "  Inflating", "  Un-HA-ing", "  Un-SB-ing", " Un-NEO-ing",
+    "Unknown compression method for file",
+};
+
+FrontEnd& questions() {
+    static FrontEnd neutral;
+    FrontEnd* fe = front_end();
+    return fe ? *fe : neutral;
+}
+
+// The password loop: the starting password, then up to five entered ones. Returns true
+// once a password was accepted; false after the member was given up with its warning.
+bool accept_password(ExtractRun& run, const CentralEntry& entry) {
+    OptionSettings& settings = option_settings();
+    MemberState& m = run.member;
+    uint8_t saved[kEncryptionHeaderSize];
+    run.archive->read_archive_exact(saved, sizeof saved);
+    uint8_t check = (entry.flags() & 0x0008) ? static_cast<uint8_t>(entry.dos_time() >> 8)
+                                             : static_cast<uint8_t>(entry.crc() >> 24);
+    for (int prompts = 0;; ++prompts) {
+        uint8_t header[kEncryptionHeaderSize];
+        std::memcpy(header, saved, sizeof header);
+        decrypt_header(cipher_keys(), settings.password_text ? settings.password_text : "", header);
+        if (header[kEncryptionHeaderSize - 1] == check) return true;
+        if (prompts == kPasswordPrompts) {
+            report_warning(WarningCode::IncorrectPassword, m.member_name);
+            return false;
+        }
+        // The answer goes into the record's own 32-byte store, never into an option
+        // text that may be shorter; the accepted password stays the starting one.
+        char* store = settings.password_store;
+        int answer = questions().ask_password(m.member_name, store, kPasswordSize);
+        if (answer == kPasswordTry) {
+            store[kPasswordSize - 1] = '\0';
+            settings.password_text = store;
+            continue;
+        }
+        if (answer == kPasswordSkipAll) settings.Password = 0;
+        report_warning(WarningCode::SkippingEncrypted, "");
+        return false;
+    }
+}
+
+}  // namespace
+
+const char* method_verb(uint16_t method) { return kMethodVerbs[method < 13 ? method : 13]; }
+
+int extract_member(ExtractRun& run, const CentralEntry& entry) {
+    OptionSettings& settings = option_settings();
+    MemberState& m = run.member;
+
+    // Name.
+    uint32_t length = entry.name_length();
+    if (length > fs::kPathMax - 1) length = fs::kPathMax - 1;
+    std::memcpy(m.member_name, entry.name(), length);
+    m.member_name[length] = '\0';
+    for (char* p = m.member_name; *p; ++p)
+        if (*p == '\\') *p = '/';
+    m.display_name = m.member_name;
+    m.is_directory = length != 0 && m.member_name[length - 1] == '/';
+
+    // Reset.
+    m.decrypting = false;
+    m.stop_requested = false;
+    run.output.reset();
+
+    // Version.
+    uint16_t v = entry.version_needed();
+    if (v >= kFirstUnsupportedVersion) {
+        std::snprintf(m.message_text, sizeof m.message_text, "%d.%d to extract: %s", v / 10, v % 10, m.member_name);
+        report_warning(WarningCode::NeedsNewerVersion, m.message_text);
+        return 0;
+    }
+
+    // Position.
+    run.archive->open_member(entry);
+
+    // Encryption.
+    if (entry.encrypted()) {
+        if (settings.Password == 0) {
+            report_warning(WarningCode::SkippingEncrypted, m.member_name);
+            return 0;
+        }
+        m.decrypting = true;
+        if (!accept_password(run, entry)) return 0;
+        m.packed_left = entry.compressed_size() - kEncryptionHeaderSize;
+        if (entry.compressed_size() < kEncryptionHeaderSize) m.packed_left = 0;
+    } else {
+        m.packed_left = entry.compressed_size();
+    }
+
+    // Output.
+    if (!prepare_output(run, entry)) return m.stop_requested ? 1 : 0;
+
+    // Events.
+    bool testing = settings.command == CommandTest;
+    if (testing)
+        event_testing();
+    else
+        event_method(method_verb(entry.method()));
+    event_file_name(m.display_name);
+
+    if (m.is_directory) {
+        run.good_count += 1;
+        return 0;
+    }
+
+    // Start of data, then decode.
+    run.crc = 0xFFFFFFFFu;
+    m.written = 0;
+    m.expected_size = entry.uncompressed_size();
+    bool decoded = true;
+    uint16_t method = entry.method();
+    if (method == 0) {
+        copy_stored(run);
+    } else if (method == 8 || method == 9) {
+        int r = inflate_member(run, method == 8);
+        if (r != 0) {
+            report_warning(static_cast<WarningCode>(r), m.member_name);
+            decoded = false;
+        }
+    } else {
+        report_warning(WarningCode::UnknownMethod, m.member_name);
+        decoded = false;
+    }
+
+    bool extracting = settings.command == CommandExtract;
+    if (extracting && !(entry.external_attributes() & kAttrVolumeLabelBit) && run.output)
+        set_output_time(*run.output, entry.dos_stamp());
+    run.output.reset();
+    if (extracting) set_output_attributes(m.display_name, entry.external_attributes() & (~settings.Mask | 0x0000FFF8u));
+    if (!decoded) return 0;
+
+    uint32_t computed = ~run.crc;
+    if (entry.crc() == computed) {
+        if (testing)
+            event_tested();
+        else
+            event_extracted();
+        if (entry.internal_attributes() & kAvMarkBits) event_authentic();
+        run.good_count += 1;
+    } else {
+        av_crc_failed(run.archive->authenticity(), entry, computed);
+        report_warning(WarningCode::CrcFailed, m.member_name);
+    }
+    return 0;
+}
+
+int copy_stored(ExtractRun& run) {
+    MemberState& m = run.member;
+    if (m.packed_left != m.expected_size) {
+        report_warning(WarningCode::UnexpectedSize, "");
+        uint32_t smaller = m.packed_left < m.expected_size ? m.packed_left : m.expected_size;
+        m.packed_left = m.expected_size = smaller;
+    }
+    uint32_t remaining = m.expected_size;
+    while (remaining != 0) {
+        uint32_t n = remaining < run.work_size ? remaining : run.work_size;
+        uint32_t r = read_member_data(run, run.work.get(), n);
+        if (r == 0) break;
+        write_output(run, run.work.get(), r);
+        remaining -= r;
+    }
+    return 0;
+}
+
+uint32_t read_member_data(ExtractRun& run, uint8_t* buffer, uint32_t n) {
+    MemberState& m = run.member;
+    uint32_t want = n;
+    if (m.packed_left < n) {
+        if (m.packed_left == 0) return 0;
+        want = m.packed_left;
+    }
+    uint32_t got = want ? run.archive->read_archive(buffer, want) : 0;
+    m.packed_left -= got;
+    if (m.decrypting) decrypt_buffer(cipher_keys(), buffer, got);
+    return got;
+}

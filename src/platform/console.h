@@ -1,0 +1,15 @@
+#pragma once
+// The terminal, for console front ends: whether a person can answer, and reading one
+// answer line with or without echo.
+#include <cstddef>
+
+namespace con {
+
+// True when standard input and standard error are both a terminal.
+bool console_is_interactive();
+// Reads one line (without its line end) into buffer; false at end of input.
+bool console_read_line(char* buffer, size_t capacity, bool echo);
+// Width of the terminal on standard error in columns, 80 when unknown.
+int console_width();
+
+}  // namespace con
