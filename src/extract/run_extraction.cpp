@@ -53,7 +53,7 @@ int32_t run_extraction(ArchiveSession& archive) {
     OptionSettings& settings = option_settings();
     int32_t s = settings.SortExtract;
     bool backwards = static_cast<uint32_t>(s) >= kReverseSortBase;
-    sort_members(archive, backwards ? static_cast<uint32_t>(s) - kReverseSortBase : static_cast<uint32_t>(s));
+    sort_members(backwards ? static_cast<uint32_t>(s) - kReverseSortBase : static_cast<uint32_t>(s), archive.entries(), n);
 
     CentralEntry* entries = archive.entries();
     for (uint32_t i = 0; i < n; ++i) {
