@@ -4,11 +4,8 @@
 #include "engine/console_hooks.h"
 #include "engine/program_state.h"
 #include "engine/report.h"
-<<<<<<< HEAD
 #include "extract/extract_run.h"
-=======
 #include "options/option_parser.h"
->>>>>>> options
 #include "options/option_settings.h"
 #include "options/spec_lists.h"
 
