@@ -45,7 +45,11 @@ void usage() {
         "  -MASK=[-]HIDDEN,[-]SYSTEM,[-]READONLY   attributes to keep\n"
         "  -VOLUME=CURRENT      apply volume-label members\n"
         "  -HELP  -VERSION\n"
+        #ifdef _WIN32
         "Keywords may be shortened to any unambiguous beginning; \"/\" works as \"-\".\n"
+#else
+        "Keywords may be shortened to any unambiguous beginning.\n"
+#endif
         "\n"
         "exit status: 0 done; 1 done with warnings; 3-56 fatal error (number of the\n"
         "message); 113, 121-126 damaged archive; 20 after -VERSION\n",
@@ -132,6 +136,10 @@ int main(int argc, char** argv) {
         }
     }
     list.push_back(nullptr);
+#ifndef _WIN32
+    // Paths begin with "/" here, so only "-" introduces an option.
+    option_settings().alt_option_char = option_settings().option_char;
+#endif
     if (argc == 1) {
         usage();
         return 2;

@@ -18,7 +18,11 @@ std::vector<std::string>& recorded_messages() {
 
 void install_message_recorder() {
     recorded_messages().clear();
-    set_message_display([](const char* text) { recorded_messages().emplace_back(text); });
+    set_message_display([](const char* text) {
+        recorded_messages().emplace_back(text);
+        // Also on standard error, so that a fatal message that ends a test shows why.
+        std::fprintf(stderr, "[%s]\n", text);
+    });
 }
 
 void install_stderr_display() {
