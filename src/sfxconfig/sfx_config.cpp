@@ -1,0 +1,82 @@
+// The configuration record: defaults, validation, item texts and the flags word.
+#include "sfxconfig/sfx_config.h"
+
+#include "archive/zip_records.h"
+
+using namespace sfxblock;
+
+namespace {
+
+void store_le32(uint8_t* p, uint32_t v) {
+    zip::store_le16(p, static_cast<uint16_t>(v));
+    zip::store_le16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+}  // namespace
+
+SfxConfig::SfxConfig() : signature(block_signature()) { set_config_defaults(); }
+
+void SfxConfig::set_config_defaults() {
+    signature = block_signature();
+    version = kBlockVersion;
+    capacity = kBodySize;
+    zip::store_le16(body + kFormatOffset, kFormatNumber);
+    zip::store_le16(body + kFlagsOffset, 0);
+    for (const ItemLayout& item : kItems) {
+        uint8_t* p = body + item.offset;
+        store_le32(p + kItemSizeField, item_size(item));
+        zip::store_le16(p + kItemIdField, item.id);
+        for (uint32_t i = 0; i < item.area; ++i) p[kItemTextField + i] = 0;
+    }
+    store_le32(body + kEndOfItemsOffset, 0);
+}
+
+bool SfxConfig::config_is_valid() const {
+    if (zip::load_le16(body + kFormatOffset) != kFormatNumber) return false;
+    for (const ItemLayout& item : kItems) {
+        const uint8_t* p = body + item.offset;
+        if (zip::load_le32(p + kItemSizeField) != item_size(item)) return false;
+        if (zip::load_le16(p + kItemIdField) != item.id) return false;
+    }
+    return zip::load_le32(body + kEndOfItemsOffset) == 0;
+}
+
+char* SfxConfig::item_text(uint16_t id) {
+    return const_cast<char*>(static_cast<const SfxConfig*>(this)->item_text(id));
+}
+
+const char* SfxConfig::item_text(uint16_t id) const {
+    const ItemLayout* item = find_item(id);
+    const char* text = reinterpret_cast<const char*>(body + item->offset + kItemTextField);
+    return *text ? text : nullptr;
+}
+
+void SfxConfig::terminate_items() {
+    for (const ItemLayout& item : kItems) {
+        uint8_t* text = body + item.offset + kItemTextField;
+        for (uint32_t i = item_text_limit(item); i < item.area; ++i) text[i] = 0;
+    }
+}
+
+uint16_t SfxConfig::flags() const { return zip::load_le16(body + kFlagsOffset); }
+
+void SfxConfig::set_flags(uint16_t flags) { zip::store_le16(body + kFlagsOffset, flags); }
+
+void SfxConfig::adjust_flags_at_load() {
+    // The run-after option always starts unchecked; the groups and extensions options
+    // only start checked when there is something for them to do.
+    uint16_t f = flags() & ~SFX_RUN_AFTER;
+    if (!program_groups()) f &= ~SFX_CREATE_GROUPS;
+    if (!extension_list()) f &= ~SFX_REGISTER_EXTENSIONS;
+    set_flags(static_cast<uint16_t>(f));
+}
+
+SfxConfig& sfx_config() {
+    static SfxConfig config;
+    return config;
+}
+
+void split_bar_list(char* text) {
+    for (; *text; ++text)
+        if (*text == '|') *text = '\0';
+}
