@@ -232,6 +232,25 @@ TEST_F(ArchiveReader, OemAndUtf8NamesBecomeAnsi) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(e.comment()), e.comment_length()), "kept");
 }
 
+TEST_F(ArchiveReader, NamesStoredByUnixToolsAndUnicodePathSubfields) {
+    ZipBuilder zip;
+    zip.add("caf\xC3\xA9.txt", "1").version_made_by = 0x031E;  // Unix host, UTF-8, no flag
+    zip.add("caf\xC3\xA9.txt", "2").version_made_by = 0x0014;  // MS-DOS host: OEM bytes
+    auto& u = zip.add("e.txt", "3");                             // Unicode path subfield
+    std::string field("\x01", 1);
+    test::put32(field, test::crc32_of("e.txt"));
+    field += "\xC3\xA9.txt";
+    u.central_extra = std::string("\x75\x70", 2);
+    test::put16(u.central_extra, static_cast<uint16_t>(field.size()));
+    u.central_extra += field;
+    auto s = open_session(write("u.zip", zip.build()));
+    auto names = names_of(*s);
+    EXPECT_EQ(names[0], "caf\xE9.txt");
+    EXPECT_EQ(names[1].substr(0, 3), "caf");
+    EXPECT_NE(names[1], "caf\xE9.txt");
+    EXPECT_EQ(names[2], "\xE9.txt");
+}
+
 TEST_F(ArchiveReader, LocalHeaderChecks) {
     ZipBuilder zip;
     zip.add("a", "data");

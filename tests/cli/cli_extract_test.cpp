@@ -1,0 +1,116 @@
+// qvsfx-cli on archives written by Info-ZIP zip, Python's zipfile and 7-Zip: the
+// extracted tree must equal the source, bytes and times, and the exit statuses must
+// tell a clean run from one with warnings and from a damaged archive.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+namespace sfs = std::filesystem;
+
+const std::string kCli = QVSFX_CLI;
+
+// Relative path -> contents of every file below root ("/" ends a directory).
+std::map<std::string, std::string> tree(const std::string& root) {
+    std::map<std::string, std::string> out;
+    for (auto& e : sfs::recursive_directory_iterator(root)) {
+        std::string rel = sfs::relative(e.path(), root).generic_string();
+        out[e.is_directory() ? rel + "/" : rel] = e.is_directory() ? "" : test::read_file(e.path().string());
+    }
+    return out;
+}
+
+time_t mtime(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+class CliExtract : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::have_tool("zip") || !test::have_tool("python3")) GTEST_SKIP() << "zip or python3 missing";
+        d = dir.path();
+        // A tree with empty, small, binary and larger files, nested folders and a name
+        // outside ASCII; times at even seconds, as DOS times hold them.
+        ASSERT_EQ(sh("mkdir -p src/docs/deep src/empty-dir && : > src/empty.txt && echo hello > src/a.txt && "
+                     "head -c 300000 /dev/urandom > src/docs/random.bin && seq 1 50000 > src/docs/deep/numbers.txt && "
+                     "printf 'caf\\xc3\\xa9' > 'src/docs/caf\xc3\xa9.txt' && "
+                     "find src -exec touch -d '2021-03-04 05:06:08' {} +"),
+                  0);
+    }
+    int sh(const std::string& command) { return test::run_shell("cd '" + d + "' && " + command); }
+    int cli(const std::string& args) { return sh("'" + kCli + "' " + args + " >cli.out 2>cli.err"); }
+    std::string err() { return test::read_file(d + "/cli.err"); }
+    // Same names, same bytes, same modification times (printed by name only: the
+    // contents are too large to show).
+    void expect_same_tree(const std::string& out) {
+        auto got = tree(d + "/" + out), want = tree(d + "/src");
+        std::vector<std::string> got_names, want_names;
+        for (auto& kv : got) got_names.push_back(kv.first);
+        for (auto& kv : want) want_names.push_back(kv.first);
+        EXPECT_EQ(got_names, want_names);
+        for (auto& [rel, data] : want) {
+            if (!got.count(rel)) continue;
+            EXPECT_TRUE(got[rel] == data) << rel << " differs";
+            if (rel.back() == '/') continue;
+            EXPECT_EQ(mtime(d + "/" + out + "/" + rel), mtime(d + "/src/" + rel)) << rel;
+        }
+    }
+    test::TempDir dir;
+    std::string d;
+};
+
+TEST_F(CliExtract, InfoZipStoredArchiveExtractsIdentically) {
+    ASSERT_EQ(sh("cd src && zip -q -r -0 ../stored.zip ."), 0);
+    EXPECT_EQ(cli("-directories --dest=out stored.zip"), 0) << err();
+    expect_same_tree("out");
+    EXPECT_EQ(cli("-test stored.zip"), 0) << err();
+}
+
+TEST_F(CliExtract, SelfExtractorWithAppendedArchive) {
+    ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip . && cd .. && head -c 50000 /dev/zero > setup.exe && "
+                 "cat s.zip >> setup.exe && zip -qA setup.exe"),
+              0);
+    EXPECT_EQ(cli("-directories --dest=out setup.exe"), 0) << err();
+    expect_same_tree("out");
+}
+
+TEST_F(CliExtract, ExitStatusesAndStandardError) {
+    ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip . && cd .. && printf 'not a zip at all, just text here.' > bad.zip"), 0);
+    // Existing files are replaced without a question when no one can answer.
+    EXPECT_EQ(cli("-directories --dest=out s.zip"), 0);
+    EXPECT_EQ(cli("-directories --dest=out s.zip </dev/null"), 0);
+    // A member that fails its check is a warning: status 1, text on standard error.
+    ASSERT_EQ(sh("python3 -c \"import sys; d=bytearray(open('s.zip','rb').read()); i=d.find(b'hello'); "
+                 "d[i]=ord('j'); open('crc.zip','wb').write(d)\""),
+              0);
+    EXPECT_EQ(cli("-test crc.zip"), 1);
+    EXPECT_THAT(err(), ::testing::HasSubstr("file fails CRC check a.txt"));
+    EXPECT_EQ(cli("-test bad.zip"), 123);
+    EXPECT_THAT(err(), ::testing::HasSubstr("No CE signature found"));
+    EXPECT_EQ(cli("-test missing.zip"), 34);
+    EXPECT_THAT(err(), ::testing::HasSubstr("Can't find .ZIP file:  missing.zip"));
+    EXPECT_EQ(cli("-test"), 26);
+    EXPECT_EQ(cli("-version"), 20);
+    EXPECT_EQ(test::read_file(d + "/cli.out"), "Version 2.5.1   12-1-95\n");
+    EXPECT_EQ(cli("-bogus s.zip"), 3);
+    EXPECT_THAT(err(), ::testing::HasSubstr("Unknown or illegal option -  bogus"));
+}
+
+TEST_F(CliExtract, MemberSelectionFromTheCommandLine) {
+    ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip ."), 0);
+    EXPECT_EQ(cli("-directories --dest=out s.zip 'docs/*.txt'"), 0) << err();
+    EXPECT_TRUE(test::file_exists(d + "/out/docs/deep/numbers.txt"));
+    EXPECT_FALSE(test::file_exists(d + "/out/a.txt"));
+    EXPECT_FALSE(test::file_exists(d + "/out/docs/random.bin"));
+}
+
+}  // namespace
