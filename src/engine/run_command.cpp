@@ -1,22 +1,31 @@
 #include "engine/run_command.h"
 
-#include <cstring>
-
 #include "archive/archive_session.h"
 #include "engine/console_hooks.h"
 #include "engine/program_state.h"
 #include "engine/report.h"
+#include "options/option_parser.h"
 #include "options/option_settings.h"
 #include "options/spec_lists.h"
 
 namespace {
 
-// Walks a string list; list-file names ("@name") are not read yet and are taken as
-// plain specifications until the list-file reader arrives.
-template <typename Add>
-void walk_values(const char* values, Add add) {
+// Turns a string list of values into specifications: a string that begins with the
+// list character names a list file, read as includes or excludes; any other string is
+// a specification. The walk goes over a copy, because a list file may hold INCLUDE or
+// EXCLUDE options that replace or grow the settings' list while it is walked.
+void add_values(const char* values, bool exclude, SpecLists& specs) {
     if (!values) return;
-    for (const char* s = values; *s; s += std::strlen(s) + 1) add(s);
+    StringList walked = string_list_copy(values);
+    if (!walked) report_out_of_memory();
+    string_list_walk(walked.get(), [&](const char* s) {
+        if (s[0] == option_settings().list_char)
+            read_list_file(s + 1, exclude);
+        else if (exclude)
+            add_exclude_spec(specs, s);
+        else
+            add_include_spec(specs, s);
+    });
 }
 
 }  // namespace
@@ -33,8 +42,8 @@ int run_command() {
     }
     ArchiveSession& session = *archive_session();
     SpecLists& specs = session.specs();
-    walk_values(settings.include_values.get(), [&](const char* s) { add_include_spec(specs, s); });
-    walk_values(settings.exclude_values.get(), [&](const char* s) { add_exclude_spec(specs, s); });
+    add_values(settings.include_values.get(), false, specs);
+    add_values(settings.exclude_values.get(), true, specs);
     if (!specs.include) add_include_spec(specs, "*.*");
     reverse_include_list(specs);
     switch (settings.command) {

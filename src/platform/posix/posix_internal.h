@@ -20,4 +20,8 @@ void set_error(uint32_t code);
 uint32_t dos_from_unix(time_t t);
 time_t unix_from_dos(uint32_t dos);
 
+// The short-date order ('0' month first, '1' day first, '2' year first) that a
+// strftime date format writes; '0' when it names no day, month or year.
+char date_order_from_format(const char* format);
+
 }  // namespace posix

@@ -1,0 +1,261 @@
+// The handlers of the option keyword table.
+#include "options/option_handlers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "archive/archive_session.h"
+#include "engine/program_state.h"
+#include "engine/report.h"
+#include "options/option_parser.h"
+#include "options/option_settings.h"
+#include "options/selection_date.h"
+#include "options/spec_lists.h"
+#include "platform/fs.h"
+
+namespace {
+
+// The text after the first "=", or null when the option has none.
+char* value_of(char* text) {
+    char* equals = std::strchr(text, '=');
+    return equals ? equals + 1 : nullptr;
+}
+
+OwnedText copy_text(const char* text) {
+    size_t n = std::strlen(text);
+    OwnedText copy(new (std::nothrow) char[n + 1]);
+    if (!copy) report_out_of_memory();
+    std::memcpy(copy.get(), text, n + 1);
+    return copy;
+}
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A signed decimal number after optional blanks and sign; text without digits reads as
+// 0, and a number too large for 32 bits reads as the nearest 32-bit value.
+int32_t read_count(const char* p) {
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    const int64_t limit = int64_t{1} << 31;
+    int64_t n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        n = n * 10 + (*p - '0');
+        if (n > limit) n = limit;
+    }
+    if (negative) return static_cast<int32_t>(-n);
+    return static_cast<int32_t>(n < limit ? n : limit - 1);
+}
+
+}  // namespace
+
+ErrorCode handle_date_selection(OptionSettings& s, char* text, uint16_t code) {
+    bool before = code == OptBefore || code == OptNotBefore;
+    uint32_t bit = before ? kSelectBefore : kSelectAfter;
+    uint32_t& date = before ? s.BeforeDate : s.AfterDate;
+    if (code == OptNotAfter || code == OptNotBefore) {
+        s.SelectDate &= ~bit;
+        date = 0;
+        return kOptionTaken;
+    }
+    s.SelectDate |= bit;
+    const char* equals = std::strchr(text, '=');
+    if (!equals) {
+        date = today_selection_date();
+        return kOptionTaken;
+    }
+    return parse_selection_date(equals, &date);
+}
+
+ErrorCode handle_command(OptionSettings& s, char*, uint16_t code) {
+    s.command = code;
+    return kOptionTaken;
+}
+
+ErrorCode handle_directories(OptionSettings& s, char* text, uint16_t code) {
+    bool on = code == OptDirectories;
+    s.Path = on;
+    s.Recurse = on;
+    int32_t number;
+    const char* value = value_of(text);
+    if (on && value && !match_value(value, kDirectoryValues, &number)) return ErrorCode::BadDirectories;
+    return kOptionTaken;
+}
+
+ErrorCode handle_dos_name(OptionSettings& s, char*, uint16_t) {
+    s.dos_names = 1;
+    return kOptionTaken;
+}
+
+// The first INCLUDE (or EXCLUDE) replaces the stored list of its kind; later ones add.
+ErrorCode handle_include_exclude(OptionSettings& s, char* text, uint16_t code) {
+    bool exclude = code == OptExclude;
+    int32_t& given = exclude ? s.exclude_given : s.include_given;
+    StringList& values = exclude ? s.exclude_values : s.include_values;
+    if (!given) values.reset();
+    given = 1;
+    const char* value = value_of(text);
+    if (!value) return kOptionTaken;
+    values = string_list_append(std::move(values), value);
+    if (value[0] == s.list_char) {
+        read_list_file(value + 1, exclude);
+    } else {
+        SpecLists& specs = archive_session()->specs();
+        exclude ? add_exclude_spec(specs, value) : add_include_spec(specs, value);
+    }
+    return kOptionTaken;
+}
+
+ErrorCode handle_extended(OptionSettings& s, char* text, uint16_t code) {
+    s.extended = code == OptExtended;
+    const char* value = value_of(text);
+    if (code != OptExtended || !value) return kOptionTaken;
+    int32_t number;
+    if (!match_value(value, kExtendedValues, &number)) return ErrorCode::BadExtended;
+    s.extended = number;
+    return kOptionTaken;
+}
+
+ErrorCode handle_extract_or_test(OptionSettings& s, char* text, uint16_t code) {
+    s.command = code;
+    const char* value = value_of(text);
+    if (!value) return kOptionTaken;
+    int32_t number;
+    if (!match_value(value, kExtractModeValues, &number))
+        return code == OptTest ? ErrorCode::BadTest : ErrorCode::BadExtract;
+    s.extract_mode = number;
+    return kOptionTaken;
+}
+
+ErrorCode handle_header(OptionSettings& s, char* text, uint16_t code) {
+    s.Header = code == OptHeader;
+    const char* equals = std::strrchr(text, '=');
+    s.header_text = equals ? copy_text(equals + 1) : nullptr;
+    return kOptionTaken;
+}
+
+ErrorCode handle_option_chars(OptionSettings& s, char* text, uint16_t code) {
+    const char* value = value_of(text);
+    if (value && value[0]) (code == OptListChar ? s.list_char : s.option_char) = value[0];
+    return kOptionTaken;
+}
+
+ErrorCode handle_mask(OptionSettings& s, char* text, uint16_t) {
+    const char* value = value_of(text);
+    while (value) {
+        int32_t number;
+        if (!match_value(value, kAttributeValues, &number)) return ErrorCode::BadMask;
+        if (number < 0)
+            s.Mask &= static_cast<uint32_t>(number);
+        else
+            s.Mask |= static_cast<uint32_t>(number);
+        value = std::strchr(value, ',');
+        if (value) ++value;
+    }
+    return kOptionTaken;
+}
+
+ErrorCode handle_more(OptionSettings& s, char* text, uint16_t code) {
+    s.More = code == OptMore;
+    const char* value = value_of(text);
+    if (code != OptMore || !value) return kOptionTaken;
+    int32_t count = read_count(value);
+    if (count == 0) return ErrorCode::BadMoreCount;
+    s.page_lines = count;
+    return kOptionTaken;
+}
+
+ErrorCode handle_overwrite_mode(OptionSettings& s, char*, uint16_t code) {
+    s.Overwrite = code == OptNever ? OverwriteNever : code == OptOverwrite ? OverwriteAlways : OverwriteAsk;
+    return kOptionTaken;
+}
+
+// The password is not copied: password_text points at the value inside the option
+// text, where the password prompt can write another. Without a value the first
+// password tried is the empty one, and the record's own buffer takes the prompt's answer.
+ErrorCode handle_password(OptionSettings& s, char* text, uint16_t code) {
+    if (code == OptNotPassword) {
+        s.Password = 0;
+        return kOptionTaken;
+    }
+    s.Password = 1;
+    char* value = value_of(text);
+    if (value && value[0]) {
+        s.password_text = value;
+    } else {
+        s.password_store[0] = '\0';
+        s.password_text = s.password_store;
+    }
+    return kOptionTaken;
+}
+
+ErrorCode handle_print(OptionSettings& s, char* text, uint16_t code) {
+    s.command = code;
+    const char* value = value_of(text);
+    if (value && value[0])
+        s.print_device = copy_text(value);
+    else if (value || !s.print_device)
+        s.print_device = copy_text("PRN");
+    return kOptionTaken;
+}
+
+ErrorCode handle_version(OptionSettings& s, char* text, uint16_t code) {
+    s.command = code;
+    s.version_detail = 2;
+    const char* value = value_of(text);
+    if (!value) return kOptionTaken;
+    int32_t number;
+    if (!match_value(value, kVersionValues, &number)) {
+        s.version_detail = 0;
+        return ErrorCode::BadVersion;
+    }
+    if (number == 1) s.version_detail = 5;
+    if (number == 2) s.version_detail = 1;
+    return kOptionTaken;
+}
+
+// A one-character value is always a drive letter; a longer one is a drive letter when
+// it is not a word of the volume values.
+ErrorCode handle_volume(OptionSettings& s, char* text, uint16_t code) {
+    if (code == OptNotVolume) {
+        s.Volume = 0;
+        return kOptionTaken;
+    }
+    s.volume_drive.reset();
+    s.Volume = 1;
+    const char* value = value_of(text);
+    if (!value) return kOptionTaken;
+    int32_t number;
+    bool word = std::strlen(value) != 1 && match_value(value, kVolumeValues, &number);
+    if (word) {
+        if (number == 0) s.Volume = 0;
+        return kOptionTaken;
+    }
+    if (!is_ascii_letter(value[0])) return ErrorCode::BadVolumeDrive;
+    s.volume_drive.reset(new (std::nothrow) char[fs::kPathMax]);
+    if (!s.volume_drive) report_out_of_memory();
+    std::snprintf(s.volume_drive.get(), fs::kPathMax, "%c:\\", value[0]);
+    return kOptionTaken;
+}
+
+ErrorCode handle_warning_pause(OptionSettings& s, char*, uint16_t code) {
+    s.Pause = code == OptWarning;
+    return kOptionTaken;
+}
+
+ErrorCode handle_zipdate(OptionSettings& s, char* text, uint16_t code) {
+    if (code == OptNotZipDate) {
+        s.ZipDate = 0;
+        return kOptionTaken;
+    }
+    const char* value = value_of(text);
+    if (!value) {
+        s.ZipDate = 1;
+        return kOptionTaken;
+    }
+    int32_t number;
+    if (!match_value(value, kZipDateValues, &number)) return ErrorCode::BadZipdate;
+    s.ZipDate = number;
+    return kOptionTaken;
+}
