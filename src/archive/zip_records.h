@@ -70,4 +70,9 @@ inline void store_le16(uint8_t* p, uint16_t v) {
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
+inline void store_le32(uint8_t* p, uint32_t v) {
+    store_le16(p, static_cast<uint16_t>(v));
+    store_le16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
 }  // namespace zip

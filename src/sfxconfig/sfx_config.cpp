@@ -1,18 +1,11 @@
 // The configuration record: defaults, validation, item texts and the flags word.
 #include "sfxconfig/sfx_config.h"
 
+#include <cstring>
+
 #include "archive/zip_records.h"
 
 using namespace sfxblock;
-
-namespace {
-
-void store_le32(uint8_t* p, uint32_t v) {
-    zip::store_le16(p, static_cast<uint16_t>(v));
-    zip::store_le16(p + 2, static_cast<uint16_t>(v >> 16));
-}
-
-}  // namespace
 
 SfxConfig::SfxConfig() : signature(block_signature()) { set_config_defaults(); }
 
@@ -24,11 +17,11 @@ void SfxConfig::set_config_defaults() {
     zip::store_le16(body + kFlagsOffset, 0);
     for (const ItemLayout& item : kItems) {
         uint8_t* p = body + item.offset;
-        store_le32(p + kItemSizeField, item_size(item));
+        zip::store_le32(p + kItemSizeField, item_size(item));
         zip::store_le16(p + kItemIdField, item.id);
         for (uint32_t i = 0; i < item.area; ++i) p[kItemTextField + i] = 0;
     }
-    store_le32(body + kEndOfItemsOffset, 0);
+    zip::store_le32(body + kEndOfItemsOffset, 0);
 }
 
 bool SfxConfig::config_is_valid() const {
@@ -49,6 +42,16 @@ const char* SfxConfig::item_text(uint16_t id) const {
     const ItemLayout* item = find_item(id);
     const char* text = reinterpret_cast<const char*>(body + item->offset + kItemTextField);
     return *text ? text : nullptr;
+}
+
+bool SfxConfig::set_item_text(uint16_t id, const char* text) {
+    const ItemLayout* item = find_item(id);
+    size_t length = std::strlen(text);
+    if (length > item_text_limit(*item)) return false;
+    uint8_t* area = body + item->offset + kItemTextField;
+    std::memset(area, 0, item->area);
+    std::memcpy(area, text, length);
+    return true;
 }
 
 void SfxConfig::terminate_items() {

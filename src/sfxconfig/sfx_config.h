@@ -63,6 +63,10 @@ public:
     const char* extension_list() const { return item_text(sfxblock::kItemExtensions); }
     const char* window_caption() const { return item_text(sfxblock::kItemCaption); }
 
+    // Sets the text of the item with id (the builder's side); false, and nothing
+    // changed, when the text is longer than the item holds (item_text_limit).
+    bool set_item_text(uint16_t id, const char* text);
+
     uint16_t flags() const;
     void set_flags(uint16_t flags);
 

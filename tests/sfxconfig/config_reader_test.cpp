@@ -11,6 +11,7 @@
 
 #include "archive/archive_session.h"
 #include "engine/program_state.h"
+#include "sfxconfig/config_writer.h"
 #include "sfxconfig/sfx_config.h"
 #include "test_support.h"
 #include "zip_builder.h"
@@ -372,6 +373,33 @@ TEST_F(ConfigReader, ItemTextsAreStoredScrambled) {
     std::string block = make_block(make_body(spec), 1200);
     EXPECT_EQ(block.find("Plain caption"), std::string::npos);
     EXPECT_STREQ(load(image(1200) + block).window_caption(), "Plain caption");
+}
+
+TEST_F(ConfigReader, WriterLaysOutTheBlockAsTheRecordDescribesAndTheReaderTakesItBack) {
+    BodySpec spec;
+    spec.flags = SFX_RECREATE_DIRS | SFX_OVERWRITE_ALWAYS | SFX_CREATE_GROUPS;
+    spec.texts = {{1, "C:\\DEST"}, {2, "go.exe"}, {3, "G|[x]"}, {4, "$.zip|qv %1"}, {5, "Cap"}};
+    SfxConfig record;
+    for (const auto& [id, text] : spec.texts) ASSERT_TRUE(record.set_item_text(static_cast<uint16_t>(id), text.c_str()));
+    record.set_flags(spec.flags);
+    for (uint32_t offset : {0u, 12u * 5u, 12u * 21u + 12u * 256u}) {
+        std::string written(sfxblock::kBlockSize, '\0');
+        write_config_block(record, offset, reinterpret_cast<uint8_t*>(written.data()));
+        // The writer's padding bytes are zero where the fixture has its own filler.
+        std::string body = make_body(spec);
+        for (size_t pad : {271u, 1319u, 1587u, 1855u, 2123u}) body[pad] = '\0';
+        EXPECT_EQ(written, make_block(body, offset)) << "at " << offset;
+        SfxConfig& c = load(image(offset) + written);
+        EXPECT_STREQ(c.extension_list(), "$.zip|qv %1");
+        EXPECT_EQ(c.flags(), spec.flags);
+    }
+    // Texts are refused beyond what the reader keeps of them.
+    EXPECT_TRUE(record.set_item_text(sfxblock::kItemCaption, std::string(260, 'c').c_str()));
+    EXPECT_FALSE(record.set_item_text(sfxblock::kItemCaption, std::string(261, 'c').c_str()));
+    EXPECT_TRUE(record.set_item_text(sfxblock::kItemGroups, std::string(1039, 'g').c_str()));
+    EXPECT_FALSE(record.set_item_text(sfxblock::kItemGroups, std::string(1040, 'g').c_str()));
+    EXPECT_FALSE(record.set_item_text(sfxblock::kItemExtensions, std::string(260, 'e').c_str()));
+    EXPECT_STREQ(record.window_caption(), std::string(260, 'c').c_str());
 }
 
 class ArchiveQueries : public ConfigReader {

@@ -1,0 +1,75 @@
+// The directory that the main dialog first shows.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/startup.h"
+#include "platform/fs.h"
+#include "sfxconfig/sfx_config.h"
+
+namespace {
+
+char g_destination[fs::kPathMax] = {};
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The directory of a fresh temporary name with the prefix "SFX", made in the system's
+// temporary directory; the empty file that making the name creates is removed. A drive
+// root keeps its separator ("C:\"), and so does the root of a tree without drives ("/").
+void temporary_name_directory(char* out) {
+    char temp[fs::kPathMax + 1];
+    if (fs::fs_temp_path(temp, sizeof temp) == 0) std::snprintf(temp, sizeof temp, ".");
+    char name[fs::kPathMax];
+    if (fs::fs_temp_file_name(temp, "SFX", name) == 0) return;
+    fs::fs_delete(name);
+    char* cut = nullptr;
+    for (char* p = name; *p; ++p)
+        if (is_separator(*p)) cut = p;
+    if (!cut) return;
+    if (cut == name || cut[-1] == ':')
+        cut[1] = '\0';
+    else
+        *cut = '\0';
+    std::snprintf(out, fs::kPathMax, "%s", name);
+}
+
+}  // namespace
+
+char* destination() { return g_destination; }
+
+void choose_destination() {
+    char* dest = g_destination;
+    dest[0] = '\0';
+    if (const char* configured = sfx_config().default_directory()) {
+        if (configured[1] == ':') {
+            std::snprintf(dest, fs::kPathMax, "%s", configured);
+        } else {
+            // Taken relative to the system's temporary directory. The full name is used
+            // from here on: the walk below changes the current directory as it goes, so a
+            // relative name would be read against a different directory at every step.
+            char temp[fs::kPathMax + 1];
+            if (fs::fs_temp_path(temp, sizeof temp) != 0) fs::fs_set_cwd(temp);
+            fs::fs_full_path(dest, configured);
+        }
+        trim_destination(dest);
+    }
+    if (!dest[0]) temporary_name_directory(dest);
+}
+
+void trim_destination(char* path) {
+    char* kept = nullptr;
+    for (char* p = path; *p; ++p) {
+        if (!is_separator(*p) || p == path || p[-1] == ':') continue;
+        char separator = *p;
+        *p = '\0';
+        bool exists = fs::fs_set_cwd(path) == 0;
+        *p = separator;
+        if (!exists) {
+            if (kept)
+                *kept = '\0';
+            else
+                path[0] = '\0';
+            return;
+        }
+        kept = p;
+    }
+}
