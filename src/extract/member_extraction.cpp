@@ -93,7 +93,13 @@ int extract_member(ExtractRun& run, const CentralEntry& entry) {
     // Version.
     uint16_t v = entry.version_needed();
     if (v >= kFirstUnsupportedVersion) {
-        std::snprintf(m.message_text, sizeof m.message_text, "%d.%d to extract: %s", v / 10, v % 10, m.member_name);
+        // The version, then as much of the name as the 260-character text holds.
+        int n = std::snprintf(m.message_text, sizeof m.message_text, "%d.%d to extract: ", v / 10, v % 10);
+        size_t room = sizeof m.message_text - 1 - static_cast<size_t>(n);
+        size_t name_length = std::strlen(m.member_name);
+        if (name_length > room) name_length = room;
+        std::memcpy(m.message_text + n, m.member_name, name_length);
+        m.message_text[n + name_length] = '\0';
         report_warning(WarningCode::NeedsNewerVersion, m.message_text);
         return 0;
     }
