@@ -1,0 +1,153 @@
+// The file layer as the engine relies on it, natively and against the real Win32
+// functions under Wine: stream positions, lookups, times, names and code pages.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "archive/archive_session.h"
+#include "archive/file_stream.h"
+#include "archive/resource_block.h"
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "platform/volumes.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(FileStreamTest, PositionsReadsAndSeeks) {
+    test::TempDir dir;
+    test::write_file(dir.file("f.bin"), "0123456789");
+    test::install_message_recorder();
+    FileStream s(dir.file("f.bin").c_str(), fs::kGenericRead, fs::kShareRead, fs::kOpenExisting, fs::kAttrNormal);
+    ASSERT_TRUE(s.is_open());
+    EXPECT_EQ(s.info().size, 10u);
+    EXPECT_EQ(s.seek(0, fs::kSeekEnd), 10u);
+    EXPECT_EQ(s.seek(4, fs::kSeekBegin), 4u);
+    EXPECT_EQ(s.seek(0, fs::kSeekCurrent), 4u);
+    char buf[16];
+    uint32_t got = 0;
+    EXPECT_EQ(s.read(buf, 16, &got), 0);  // at the end of the file: fewer bytes, no failure
+    EXPECT_EQ(got, 6u);
+    EXPECT_EQ(s.position(), 10u);
+    EXPECT_EQ(s.read(buf, 16, &got), 0);
+    EXPECT_EQ(got, 0u);
+    EXPECT_TRUE(test::recorded_messages().empty());
+    // A refused move leaves the position where it was.
+    EXPECT_EQ(s.seek(-100, fs::kSeekCurrent), 10u);
+    s.close();
+    EXPECT_FALSE(s.is_open());
+}
+
+TEST(FileStreamTest, FailedOpenAndWrites) {
+    test::TempDir dir;
+    FileStream missing(dir.file("nothing-here").c_str(), fs::kGenericRead, fs::kShareRead, fs::kOpenExisting,
+                       fs::kAttrNormal);
+    EXPECT_FALSE(missing.is_open());
+    {
+        FileStream w(dir.file("w.txt").c_str(), fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttrNormal);
+        uint32_t done = 0;
+        EXPECT_EQ(w.write("abc", 3, &done), 0);
+        EXPECT_EQ(done, 3u);
+        EXPECT_EQ(w.position(), 3u);
+    }
+    EXPECT_EQ(test::read_file(dir.file("w.txt")), "abc");
+}
+
+TEST(FileSystemTest, LookupsTimesAndDirectories) {
+    test::TempDir dir;
+    std::string sub = dir.file("Sub");
+    EXPECT_EQ(fs::fs_make_dir(sub.c_str()), 0);
+    EXPECT_EQ(fs::fs_make_dir(sub.c_str()), 1);  // exists already
+    test::write_file(sub + "/Data.TXT", "x");
+    fs::FileInfo info;
+    // Lookups are without regard to case, as on Windows.
+    fs::Handle h = fs::fs_find_first((sub + "/data.txt").c_str(), &info);
+    ASSERT_NE(h, fs::kInvalidHandle);
+    EXPECT_STREQ(info.name, "Data.TXT");
+    fs::fs_find_close(h);
+    h = fs::fs_find_first((sub + "/*.*").c_str(), &info);
+    ASSERT_NE(h, fs::kInvalidHandle);
+    fs::fs_find_close(h);
+    h = fs::fs_find_first(sub.c_str(), &info);
+    ASSERT_NE(h, fs::kInvalidHandle);
+    EXPECT_TRUE(info.attributes & fs::kAttrDirectory);
+    fs::fs_find_close(h);
+
+    uint32_t stamp = (uint32_t{(2004 - 1980) << 9 | 7 << 5 | 9} << 16) | (13 << 11 | 14 << 5 | 20 / 2);
+    fs::Handle f = fs::fs_open((sub + "/Data.TXT").c_str(), fs::kGenericWrite, 0, fs::kOpenExisting, fs::kAttrNormal);
+    ASSERT_NE(f, fs::kInvalidHandle);
+    EXPECT_EQ(fs::fs_set_time(f, stamp), 0);
+    fs::fs_close(f);
+    h = fs::fs_find_first((sub + "/Data.TXT").c_str(), &info);
+    ASSERT_NE(h, fs::kInvalidHandle);
+    EXPECT_EQ(info.modified, stamp);
+    fs::fs_find_close(h);
+}
+
+TEST(FileSystemTest, FullPathAndCurrentDirectory) {
+    test::TempDir dir(true);
+    char full[fs::kPathMax];
+    char* leaf = fs::fs_full_path(full, "a/../b.txt");
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_STREQ(leaf, "b.txt");
+    char cwd[fs::kPathMax];
+    ASSERT_EQ(fs::fs_get_cwd(cwd), 0);
+    EXPECT_EQ(std::string(full).substr(0, std::string(cwd).size()), cwd);
+    EXPECT_EQ(fs::fs_set_cwd("no-such-directory"), 1);
+}
+
+TEST(CodePages, NamesBecomeAnsi) {
+    char oem[] = "\x84\x82\x80\x9C";  // a-umlaut, e-acute, C-cedilla, pound
+    cp::oem_to_ansi(oem, oem, 4);
+    EXPECT_EQ(std::string(oem, 4), "\xE4\xE9\xC7\xA3");
+    const char utf8[] = "\xC3\xA9\xE6\x97\xA5\xFF!";  // e-acute, a CJK ideograph, a stray byte
+    char ansi[16];
+    size_t n = cp::utf8_to_ansi(ansi, sizeof ansi, utf8, sizeof utf8 - 1);
+    EXPECT_EQ(std::string(ansi, n), "\xE9__!");
+}
+
+#ifndef _WIN32
+TEST(CodePages, AnsiNamesAreUtf8OnDiskAndLineDrawingBestFits) {
+    test::TempDir dir;
+    test::write_file(dir.file("caf\xC3\xA9.txt"), "x");
+    fs::FileInfo info;
+    fs::Handle h = fs::fs_find_first(dir.file("caf\xE9.txt").c_str(), &info);
+    ASSERT_NE(h, fs::kInvalidHandle);
+    EXPECT_STREQ(info.name, "caf\xE9.txt");
+    fs::fs_find_close(h);
+    char box[] = "\xC4\xB3\xDA";
+    cp::oem_to_ansi(box, box, 3);
+    EXPECT_EQ(std::string(box, 3), "-|+");
+}
+
+struct RemovableDrives : fs::VolumeProvider {
+    uint32_t drive_type(const char*) override { return fs::kDriveRemovable; }
+    int volume_label(const char*, char* label, uint32_t capacity) override {
+        std::snprintf(label, capacity, "%s", "PKBACK# 002");
+        return 0;
+    }
+    int set_volume_label(const char*, const char*) override { return 0; }
+};
+
+TEST(Volumes, ProviderSimulatesRemovableDisks) {
+    EXPECT_EQ(drive_type_of("C:/x"), fs::kDriveFixed);
+    RemovableDrives drives;
+    fs::fs_set_volume_provider(&drives);
+    EXPECT_EQ(drive_type_of("A:/setup.exe"), fs::kDriveRemovable);
+    char label[32];
+    EXPECT_EQ(fs::fs_volume_label("A:\\", label, sizeof label), 0);
+    fs::fs_set_volume_provider(nullptr);
+    EXPECT_EQ(drive_type_of("A:/setup.exe"), fs::kDriveFixed);
+}
+#endif
+
+TEST(Resources, MissingResourceLeavesEverythingEmpty) {
+    ResourceBlock block(6, "NO_SUCH_TYPE");
+    EXPECT_EQ(block.found(), 0);
+    EXPECT_EQ(block.size(), 0u);
+    EXPECT_EQ(block.loaded(), 0);
+    EXPECT_EQ(block.data(), nullptr);
+}
+
+}  // namespace
