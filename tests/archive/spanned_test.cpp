@@ -1,0 +1,241 @@
+// Archives spanned over removable disks, simulated: the drive reports itself removable,
+// each "disk" is a file put in place when the front end is asked for it, and the label
+// carries the disk number from its ninth character on.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "archive/archive_session.h"
+#include "archive/spanned_set.h"
+#include "engine/front_end.h"
+#include "engine/program_state.h"
+#include "platform/volumes.h"
+#include "test_support.h"
+#include "zip_builder.h"
+
+namespace {
+
+using test::put16;
+using test::put32;
+
+// Drive A: is removable; its label names the disk that is "in the drive".
+struct FloppyDrive : fs::VolumeProvider {
+    uint32_t drive_type(const char* root) override {
+        return root && (root[0] == 'A' || root[0] == 'a') ? fs::kDriveRemovable : fs::kDriveFixed;
+    }
+    int volume_label(const char*, char* label, uint32_t capacity) override {
+        if (disk == 0) return 1;  // unreadable label
+        if (disk < 0) {
+            if (capacity) label[0] = '\0';
+            return 0;
+        }
+        std::snprintf(label, capacity, "QVDISK  %d", disk);
+        return 0;
+    }
+    int set_volume_label(const char*, const char*) override { return 0; }
+    int disk = 1;  // counted from 1; 0: label unreadable; negative: no label
+};
+
+// Puts the asked-for disk "in the drive": its file at the archive's path, its label.
+class DiskSwapper : public FrontEnd {
+public:
+    DiskSwapper(FloppyDrive& drive, std::map<int, std::string> disks, std::string path)
+        : drive_(drive), disks_(std::move(disks)), path_(std::move(path)) {}
+    int ask_last_disk() override {
+        asked.push_back("last");
+        insert(static_cast<int>(disks_.size()));
+        return kAnswerGoOn;
+    }
+    int ask_disk(int number) override {
+        asked.push_back("disk " + std::to_string(number));
+        int give = wrong_first && asked.size() == 2 ? number + 1 : number;
+        insert(give);
+        return kAnswerGoOn;
+    }
+    void insert(int number) {
+        drive_.disk = number;
+        test::write_file(path_, disks_.at(number));
+    }
+    std::vector<std::string> asked;
+    bool wrong_first = false;
+
+private:
+    FloppyDrive& drive_;
+    std::map<int, std::string> disks_;
+    std::string path_;
+};
+
+struct Member {
+    std::string name, data;
+    uint16_t disk;
+    uint32_t offset;
+};
+
+std::string local_header(const Member& m) {
+    std::string out;
+    put32(out, 0x04034B50);
+    put16(out, 10);
+    put16(out, 0);
+    put16(out, 0);
+    put32(out, 0);
+    put32(out, test::crc32_of(m.data));
+    put32(out, static_cast<uint32_t>(m.data.size()));
+    put32(out, static_cast<uint32_t>(m.data.size()));
+    put16(out, static_cast<uint16_t>(m.name.size()));
+    put16(out, 0);
+    return out + m.name;
+}
+
+std::string central_header(const Member& m) {
+    std::string out;
+    put32(out, 0x02014B50);
+    put16(out, 20);
+    put16(out, 10);
+    put16(out, 0);
+    put16(out, 0);
+    put32(out, 0);
+    put32(out, test::crc32_of(m.data));
+    put32(out, static_cast<uint32_t>(m.data.size()));
+    put32(out, static_cast<uint32_t>(m.data.size()));
+    put16(out, static_cast<uint16_t>(m.name.size()));
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, m.disk);
+    put16(out, 0);
+    put32(out, 0x20);
+    put32(out, m.offset);
+    return out + m.name;
+}
+
+// Three disks: the marker and member a on disk 1, member b running from disk 1 onto
+// disk 2, and the directory with the end record on disk 3.
+std::map<int, std::string> three_disks(const std::string& b_data) {
+    std::string d1("PK\x07\x08", 4), d2, d3;
+    Member a{"a.txt", "first member", 0, 4};
+    d1 += local_header(a) + a.data;
+    Member b{"b.txt", b_data, 0, static_cast<uint32_t>(d1.size())};
+    std::string b_all = local_header(b) + b.data;
+    size_t split = b_all.size() - 10;  // the last 10 bytes of b's data continue on disk 2
+    d1 += b_all.substr(0, split);
+    d2 += b_all.substr(split);
+    Member c{"c.txt", "on the second disk", 1, static_cast<uint32_t>(d2.size())};
+    d2 += local_header(c) + c.data;
+    std::string directory = central_header(a) + central_header(b) + central_header(c);
+    d3 += directory;
+    put32(d3, 0x06054B50);
+    put16(d3, 2);
+    put16(d3, 2);
+    put16(d3, 3);
+    put16(d3, 3);
+    put32(d3, static_cast<uint32_t>(directory.size()));
+    put32(d3, 0);
+    put16(d3, 0);
+    return {{1, d1}, {2, d2}, {3, d3}};
+}
+
+class SpannedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "simulated drives need the portable volume layer";
+#endif
+        std::filesystem::create_directory("A:");
+        fs::fs_set_volume_provider(&drive);
+    }
+    void TearDown() override {
+        fs::fs_set_volume_provider(nullptr);
+        set_front_end(nullptr);
+        set_archive_session(nullptr);
+    }
+    std::string read_member(ArchiveSession& s, uint32_t i) {
+        const CentralEntry& e = s.entries()[i];
+        s.open_member(e);
+        std::string out(e.compressed_size(), '\0');
+        out.resize(s.read_archive(out.data(), e.compressed_size()));
+        return out;
+    }
+    test::TempDir dir{true};
+    FloppyDrive drive;
+};
+
+TEST_F(SpannedTest, FirstVolumeAsksForTheLastDiskThenForEachMembersDisk) {
+    auto disks = three_disks("second member, continued");
+    DiskSwapper swapper(drive, disks, "A:/set.zip");
+    swapper.insert(1);
+    set_front_end(&swapper);
+    ArchiveSession s;
+    set_archive_session(&s);
+    s.set_archive_name("A:\\set.zip");
+    s.open_archive();
+    s.read_end_record();
+    EXPECT_TRUE(s.spanned());
+    ASSERT_EQ(s.entry_count(), 3u);
+    EXPECT_EQ(read_member(s, 0), "first member");
+    // One read returns the bytes of both disks, after the prompt for the next one.
+    EXPECT_EQ(read_member(s, 1), "second member, continued");
+    EXPECT_EQ(read_member(s, 2), "on the second disk");
+    EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last", "disk 1", "disk 2"));
+}
+
+TEST_F(SpannedTest, WrongDiskIsAskedForAgain) {
+    auto disks = three_disks("second member, continued");
+    DiskSwapper swapper(drive, disks, "A:/set.zip");
+    swapper.insert(3);  // starting from the last disk: no question for it
+    set_front_end(&swapper);
+    ArchiveSession s;
+    set_archive_session(&s);
+    s.set_archive_name("A:/set.zip");
+    s.open_archive();
+    s.read_end_record();
+    EXPECT_TRUE(swapper.asked.empty());
+    swapper.wrong_first = true;
+    swapper.asked.push_back("start");
+    EXPECT_EQ(read_member(s, 0), "first member");
+    EXPECT_THAT(swapper.asked, ::testing::ElementsAre("start", "disk 1", "disk 1"));
+}
+
+TEST_F(SpannedTest, AbandonedPromptIsAbortedFileExtract) {
+    struct Refuser : FrontEnd {
+        int ask_last_disk() override { return kAnswerAbandon; }
+    };
+    auto disks = three_disks("x");
+    test::write_file("A:/set.zip", disks[1]);
+    EXPECT_EXIT(
+        {
+            test::install_stderr_display();
+            Refuser refuser;
+            set_front_end(&refuser);
+            ArchiveSession s;
+            set_archive_session(&s);
+            s.set_archive_name("A:/set.zip");
+            s.open_archive();
+            s.read_end_record();
+        },
+        ::testing::ExitedWithCode(43), ::testing::HasSubstr("[Aborted file extract ]"));
+}
+
+TEST_F(SpannedTest, SetOnAFixedDiskIsNotSpanned) {
+    auto disks = three_disks("x");
+    std::filesystem::create_directory("C:");
+    test::write_file("C:/set.zip", disks[3]);
+    ArchiveSession s;
+    set_archive_session(&s);
+    s.set_archive_name("C:/set.zip");
+    s.open_archive();
+    s.read_end_record();
+    EXPECT_FALSE(s.spanned());
+    EXPECT_EXIT(read_member(s, 0), ::testing::ExitedWithCode(125), "");
+}
+
+TEST(LabelNumbers, FromTheNinthCharacterOn) {
+    EXPECT_EQ(label_number("PKBACK# 002"), 2);
+    EXPECT_EQ(label_number("QVDISK  12X"), 12);
+    EXPECT_EQ(label_number("SHORT"), 0);
+    EXPECT_EQ(label_number("EIGHTCHR"), 0);
+    EXPECT_EQ(label_number("EIGHTCHRABC"), 0);
+}
+
+}  // namespace
