@@ -75,6 +75,30 @@ TEST_F(CliExtract, InfoZipStoredArchiveExtractsIdentically) {
     EXPECT_EQ(cli("-test stored.zip"), 0) << err();
 }
 
+// Archives written by other tools, each with its own habits: Python's zipfile marks
+// UTF-8 names with flag bit 11 and writes no directory entries unless asked; 7-Zip
+// writes directory entries and NTFS times.
+TEST_F(CliExtract, ArchivesFromOtherToolsExtractIdentically) {
+    struct Tool {
+        const char* name;
+        const char* command;
+    };
+    const Tool tools[] = {
+        {"python3", "python3 -c \"import os, zipfile\n"
+                    "with zipfile.ZipFile('../t.zip', 'w', zipfile.ZIP_STORED) as z:\n"
+                    "    for r, ds, fs in os.walk('.'):\n"
+                    "        for d in ds: z.write(os.path.join(r, d)[2:] + '/')\n"
+                    "        for f in fs: z.write(os.path.join(r, f)[2:])\""},
+        {"7z", "7z a -tzip -mx=0 ../t.zip . >/dev/null"},
+    };
+    for (const Tool& tool : tools) {
+        if (!test::have_tool(tool.name)) continue;
+        ASSERT_EQ(sh("rm -rf t.zip out && cd src && " + std::string(tool.command)), 0) << tool.name;
+        EXPECT_EQ(cli("-directories --dest=out t.zip"), 0) << tool.name << ": " << err();
+        expect_same_tree("out");
+    }
+}
+
 TEST_F(CliExtract, SelfExtractorWithAppendedArchive) {
     ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip . && cd .. && head -c 50000 /dev/zero > setup.exe && "
                  "cat s.zip >> setup.exe && zip -qA setup.exe"),
