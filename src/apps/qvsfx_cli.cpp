@@ -61,6 +61,12 @@ void print_line(const char* line) {
     std::fputc('\n', stdout);
 }
 
+void print_authentic(const char* code, const char* owner, const char* details) {
+    std::printf("Authentic files Verified!   # %s\n", code);
+    print_line(owner);
+    if (*details) print_line(details);
+}
+
 void echo_progress(uint32_t done, uint32_t total) {
     if (g_events) g_events->progress(done, total);
 }
@@ -105,6 +111,7 @@ void list_directory(ArchiveSession& session) {
 
 int main(int argc, char** argv) {
     set_message_display(show_on_stderr);
+    set_authentic_display(print_authentic);
     ConsoleHooks hooks;
     hooks.show_usage = usage;
     hooks.console_print = print_line;

@@ -9,6 +9,13 @@ using MessageDisplay = void (*)(const char* text);
 MessageDisplay set_message_display(MessageDisplay display);
 void show_engine_message(const char* text);
 
+// Shows a verified authenticity record: its six-character code, the owner text, and
+// the detail text (empty when none). Without a display the engine shows the code line
+// and owner through the message display.
+using AuthenticDisplay = void (*)(const char* code, const char* owner, const char* details);
+AuthenticDisplay set_authentic_display(AuthenticDisplay display);
+void show_authentic(const char* code, const char* owner, const char* details);
+
 // Receives progress events synchronously; its result is returned to the sender. While
 // a sink is installed the main dialog counts as present: warnings become events.
 class EventSink {
