@@ -74,10 +74,6 @@ void OptionSettings::clear() {
     Spansize = 0;
 }
 
-// The stored archiver settings are not read yet: until their reader arrives no stored
-// key is ever found, so nothing changes and the defaults stay in force.
-int32_t OptionSettings::load_stored_settings() { return static_cast<int32_t>(sys::ERROR_FILE_NOT_FOUND_CODE); }
-
 char* OptionSettings::writable_password() {
     if (!password_text) {
         password_store[0] = '\0';
