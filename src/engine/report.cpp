@@ -12,6 +12,7 @@
 namespace {
 
 int g_run_status = 0;
+EndRunHook g_end_run_hook = nullptr;
 
 [[noreturn]] void fatal(ErrorCode code, const char* argument, bool usage) {
     if (code != ErrorCode::UserAbandoned) {
@@ -52,7 +53,10 @@ void report_warning(WarningCode code, const char* argument) {
 
 void report_out_of_memory() { report_fatal(ErrorCode::OutOfMemory, ""); }
 
+void set_end_run_hook(EndRunHook hook) { g_end_run_hook = hook; }
+
 void end_run(int status) {
+    if (g_end_run_hook) g_end_run_hook(status);
     std::fflush(nullptr);
     std::exit(status);
 }

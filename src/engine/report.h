@@ -14,6 +14,10 @@ void report_warning(WarningCode code, const char* argument);
 [[noreturn]] void report_out_of_memory();
 // Ends the process after the registered at-exit teardown.
 [[noreturn]] void end_run(int status);
+// What end_run does instead of ending the process; it must not return. Only the fuzz
+// harness installs one, to go on with its next input.
+using EndRunHook = void (*)(int status);
+void set_end_run_hook(EndRunHook hook);
 
 // 0 when the program starts; a warning sets it to 1.
 int run_status();
