@@ -31,13 +31,11 @@ protected:
     // record rides in the first member's extra field.
     ZipBuilder marked_archive(const std::string& details = "", uint32_t sum_change = 0) {
         ZipBuilder zip;
-        auto& a = zip.add("a.txt", "alpha");
-        a.internal_attributes = 2;
-        auto& b = zip.add("b.txt", "beta");
-        b.internal_attributes = 4;
-        b.external_attributes = 0x21;
+        zip.add("a.txt", "alpha").internal_attributes = 2;
+        zip.add("b.txt", "beta").internal_attributes = 4;
+        zip.members[1].external_attributes = 0x21;
         zip.add("plain.txt", "not marked");
-        uint32_t total = test::crc32_of("alpha") + a.dos_stamp + test::crc32_of("beta") + 0x21 + sum_change;
+        uint32_t total = test::crc32_of("alpha") + zip.members[0].dos_stamp + test::crc32_of("beta") + 0x21 + sum_change;
         zip.members[0].central_extra = av_build_record(total, 0x12345678, "QV Publisher Ltd.", details);
         return zip;
     }
