@@ -37,12 +37,6 @@ bool extra_field_sound(const uint8_t* extra, uint32_t length) {
     return true;
 }
 
-FrontEnd& questions() {
-    static FrontEnd neutral;
-    FrontEnd* fe = front_end();
-    return fe ? *fe : neutral;
-}
-
 }  // namespace
 
 int ArchiveSession::read_end_record() {
@@ -51,7 +45,7 @@ int ArchiveSession::read_end_record() {
     if (span != kNotSpanned) {
         drop_stream();
         spanned_ = true;
-        if (span == kFirstVolume && questions().ask_last_disk() == kAnswerAbandon)
+        if (span == kFirstVolume && asked_front_end().ask_last_disk() == kAnswerAbandon)
             report_fatal(ErrorCode::Aborted, "");
         reopen_archive();
         if (file_size_ < zip::kEndSize) report_archive_fault(ArchiveFault::FileTooSmall, "");

@@ -19,12 +19,6 @@ bool has_spanning_marker(const uint8_t* head, uint32_t got) {
     return got >= 36 && head[0] == 'M' && head[1] == 'Z' && zip::load_le32(head + 32) == zip::kSpanningMarker;
 }
 
-FrontEnd& questions() {
-    static FrontEnd neutral;
-    FrontEnd* fe = front_end();
-    return fe ? *fe : neutral;
-}
-
 }  // namespace
 
 int label_number(const char* label) {
@@ -75,7 +69,7 @@ int volume_number(const ArchiveSession& session) {
 void switch_volume(ArchiveSession& session, uint16_t n) {
     for (;;) {
         session.drop_stream();
-        if (questions().ask_disk(n + 1) == kAnswerAbandon) report_fatal(ErrorCode::Aborted, "");
+        if (asked_front_end().ask_disk(n + 1) == kAnswerAbandon) report_fatal(ErrorCode::Aborted, "");
         session.reopen_archive();
         int number = volume_number(session);
         if (number == n + 1 || number == -1) break;

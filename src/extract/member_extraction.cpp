@@ -28,12 +28,6 @@ constexpr const char* kMethodVerbs[14] = {
     "Unknown compression method for file",
 };
 
-FrontEnd& questions() {
-    static FrontEnd neutral;
-    FrontEnd* fe = front_end();
-    return fe ? *fe : neutral;
-}
-
 // The password loop: the starting password, then up to five entered ones. Returns true
 // once a password was accepted; false after the member was given up with its warning.
 bool accept_password(ExtractRun& run, const CentralEntry& entry) {
@@ -55,7 +49,7 @@ bool accept_password(ExtractRun& run, const CentralEntry& entry) {
         // The answer goes into the record's own 32-byte store, never into an option
         // text that may be shorter; the accepted password stays the starting one.
         char* store = settings.password_store;
-        int answer = questions().ask_password(m.member_name, store, kPasswordSize);
+        int answer = asked_front_end().ask_password(m.member_name, store, kPasswordSize);
         if (answer == kPasswordTry) {
             store[kPasswordSize - 1] = '\0';
             settings.password_text = store;

@@ -20,12 +20,6 @@ namespace {
 constexpr uint32_t kAttrVolumeLabelBit = 0x08;
 constexpr uint32_t kKeptAttributeBits = 0x0000FFF8u;
 
-FrontEnd& questions() {
-    static FrontEnd neutral;
-    FrontEnd* fe = front_end();
-    return fe ? *fe : neutral;
-}
-
 // Copies at most fs::kPathMax - 1 characters of a then b into out.
 void join(char* out, const char* a, const char* b) {
     size_t n = 0;
@@ -93,7 +87,7 @@ int apply_overwrite_rules(ExtractRun& run, const CentralEntry& entry) {
             event_skipping(m.display_name);
             return 0;
         }
-        int answer = questions().ask_overwrite(m.display_name, entry);
+        int answer = asked_front_end().ask_overwrite(m.display_name, entry);
         switch (answer) {
         case 'A': case 'a': settings.Overwrite = OverwriteAlways; return 1;
         case 'N': case 'n': event_skipping(m.display_name); return 0;
@@ -105,7 +99,7 @@ int apply_overwrite_rules(ExtractRun& run, const CentralEntry& entry) {
         case 'R': case 'r': {
             for (;;) {
                 m.message_text[0] = '\0';
-                if (!questions().ask_new_name("New filename? ", m.message_text, sizeof m.message_text)) continue;
+                if (!asked_front_end().ask_new_name("New filename? ", m.message_text, sizeof m.message_text)) continue;
                 m.message_text[sizeof m.message_text - 1] = '\0';
                 if (std::strpbrk(m.message_text, "*?")) {
                     console_print("Illegal character in filename.");
