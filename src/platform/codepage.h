@@ -18,4 +18,13 @@ size_t utf8_to_ansi(char* dst, size_t capacity, const char* src, size_t length);
 // Windows console. Writes at most capacity - 1 bytes and a terminator; returns the length.
 size_t ansi_to_console(char* dst, size_t capacity, const char* src, size_t length);
 
+// ANSI to code page 437, exactly: false when a character has no equal in 437 (no best
+// fit; that character's byte is then "_"). dst may equal src. Writers of ZIP names use
+// it to decide between a 437 name and a UTF-8 one.
+bool ansi_to_oem437(char* dst, const char* src, size_t length);
+
+// ANSI to UTF-8: writes at most capacity bytes (a character takes up to 3) and returns
+// the length written; a character that does not fit whole is left out with the rest.
+size_t ansi_to_utf8(char* dst, size_t capacity, const char* src, size_t length);
+
 }  // namespace cp

@@ -81,6 +81,10 @@ int fs_delete(const char* name);
 // Renames a file, replacing the target if present; 0/1.
 int fs_rename(const char* from, const char* to);
 
+// Lets a file that holds a program be run: on systems with permission bits, execute
+// permission wherever there is read permission; elsewhere nothing to do. 0/1.
+int fs_make_executable(const char* name);
+
 // The running program's own file name; returns its length (0 on failure).
 uint32_t fs_module_file_name(char* buffer, uint32_t capacity);
 // The system's temporary directory, with a trailing separator; returns its length.

@@ -155,6 +155,34 @@ size_t ansi_to_console(char* dst, size_t capacity, const char* src, size_t lengt
     return n;
 }
 
+bool ansi_to_oem437(char* dst, const char* src, size_t length) {
+    bool exact = true;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(src[i]);
+        if (c < 0x80) { dst[i] = static_cast<char>(c); continue; }
+        char32_t u = ansi_to_unicode(c);
+        int oem = -1;
+        for (int k = 0; k < 128 && oem < 0; ++k)
+            if (kCp437High[k] == u) oem = 0x80 + k;
+        if (oem < 0) exact = false;
+        dst[i] = oem >= 0 ? static_cast<char>(oem) : '_';
+    }
+    return exact;
+}
+
+size_t ansi_to_utf8(char* dst, size_t capacity, const char* src, size_t length) {
+    size_t out = 0;
+    std::string one;
+    for (size_t i = 0; i < length; ++i) {
+        one.clear();
+        append_utf8(one, ansi_to_unicode(static_cast<unsigned char>(src[i])));
+        if (out + one.size() > capacity) break;
+        std::memcpy(dst + out, one.data(), one.size());
+        out += one.size();
+    }
+    return out;
+}
+
 }  // namespace cp
 
 namespace posix {

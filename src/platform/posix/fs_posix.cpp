@@ -416,6 +416,16 @@ int fs_rename(const char* from, const char* to) {
     return 0;
 }
 
+int fs_make_executable(const char* name) {
+    std::string p = posix::to_system_path(name);
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0 || ::chmod(p.c_str(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2)) != 0) {
+        posix::set_error_from_errno(errno, p);
+        return 1;
+    }
+    return 0;
+}
+
 uint32_t fs_module_file_name(char* buffer, uint32_t capacity) {
     char raw[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", raw, sizeof raw - 1);

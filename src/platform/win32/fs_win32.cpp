@@ -132,6 +132,9 @@ int fs_rename(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
 }
 
+// A program file runs by its name; there are no permission bits to set.
+int fs_make_executable(const char*) { return 0; }
+
 uint32_t fs_module_file_name(char* buffer, uint32_t capacity) {
     DWORD n = GetModuleFileNameA(nullptr, buffer, capacity);
     return n >= capacity ? 0 : n;

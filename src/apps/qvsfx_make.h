@@ -1,0 +1,173 @@
+#pragma once
+// qvsfx-make, the builder of self-extractors: what its source files share.
+//
+// The file it writes: the stub (a program image), zero filler up to a multiple of 12,
+// the configuration block, then a ZIP archive whose offsets count from the start of the
+// whole file. It is written to a temporary file beside the output and renamed at the
+// end, so a failed run leaves the output as it was.
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+#include "sfxconfig/sfx_config.h"
+
+namespace make {
+
+// Exit statuses.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// The longest password: what the self-extractor's password prompt takes.
+constexpr size_t kPasswordMax = 31;
+
+// The self-extractor's archive reader takes fewer members than this.
+constexpr uint32_t kMemberLimit = 16383;
+
+// Shows "qvsfx-make: " and the formatted text on standard error; returns false, so that
+// a failing step can end with `return fail(...)`.
+bool fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void vreport(const char* format, va_list args);
+
+struct Settings {
+    std::string input;
+    std::string output;
+    std::string stub;  // empty: the default beside this program
+    int level = 6;     // zlib's default; 0 stores every member
+    bool password_from_terminal = false;
+    std::string password_file;
+    std::string password;  // ANSI; empty for no encryption
+    bool quiet = false;
+    bool comment_given = false;
+    std::string comment;
+    SfxConfig config;
+};
+
+// Parses the command line into settings and the configuration record. Returns -1 when
+// the run is to go on, else the exit status (help shown: 0; a usage error: 2, with its
+// message shown).
+int parse_command_line(int argc, char** argv, Settings& settings);
+// Resolves the password from the terminal or the password file; false on failure.
+bool obtain_password(Settings& settings);
+// Command-line and terminal text as ANSI (code page 1252), the self-extractor's texts;
+// false when a character has no ANSI form.
+bool to_ansi(const std::string& text, std::string* ansi);
+
+// The output, written to a temporary file beside the final name. Positions are whole-file
+// offsets; a ZIP archive cannot reach past 4 GiB, so neither can the file.
+class Output {
+public:
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    // Removes the temporary file unless commit succeeded.
+    ~Output();
+
+    bool open(const std::string& final_name);
+    bool write(const void* bytes, size_t count);
+    bool write(const std::string& bytes) { return write(bytes.data(), bytes.size()); }
+    uint64_t position() const { return position_; }
+    bool seek(uint64_t position);
+    // Ends the file at the current position.
+    bool truncate_here();
+    // Closes the file and renames it onto the final name.
+    bool commit();
+    const std::string& final_name() const { return final_name_; }
+    const std::string& temp_name() const { return temp_name_; }
+
+private:
+    std::string final_name_;
+    std::string temp_name_;
+    fs::Handle handle_ = fs::kInvalidHandle;
+    uint64_t position_ = 0;
+    bool committed_ = false;
+};
+constexpr uint64_t kZipLimit = 0xFFFFFFFFu;
+
+// Positions h at a whole-file offset below 4 GiB; false on failure.
+bool seek_to(fs::Handle h, uint64_t position);
+
+// Reads a whole small file (a stub, a comment file); false on failure.
+bool read_whole_file(const std::string& path, std::string* bytes);
+
+// Writes the stub, the filler and the configuration block; archive_start receives the
+// offset at which the archive begins.
+bool write_front(Output& out, const Settings& settings, uint32_t* archive_start);
+// The stub used when --stub is not given.
+std::string default_stub();
+
+// One member as the central directory records it.
+struct Member {
+    std::string name;  // as stored: "/" separators, code page 437 or UTF-8
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint16_t version_made_by = 20;  // high byte: the host whose attributes are stored
+    uint16_t version_needed = 10;
+    uint32_t dos_stamp = 0;
+    uint32_t crc = 0;
+    uint32_t compressed = 0;
+    uint32_t uncompressed = 0;
+    uint32_t external_attributes = 0;
+    uint32_t local_offset = 0;
+};
+std::string local_header(const Member& m);
+std::string central_header(const Member& m);
+// The end record of a one-disk archive, with comment.
+std::string end_record(uint32_t entries, uint32_t directory_size, uint32_t directory_offset,
+                       const std::string& comment);
+
+// Packs the folder settings.input behind the front part.
+bool pack_folder(Output& out, const Settings& settings);
+// Takes the ZIP archive settings.input as it is, with its offsets moved behind the
+// front part.
+bool wrap_zip(Output& out, const Settings& settings);
+
+// The stored form of an ANSI member name ("/" separators): code page 437 when it holds
+// every character, else UTF-8 with utf8 set (general-purpose bit 11).
+std::string stored_name(const std::string& ansi, bool* utf8);
+
+// Traditional ZIP encryption of a member: the 12-byte header, then the data.
+class Encryptor {
+public:
+    Encryptor(const std::string& password, uint8_t check_byte);
+    const uint8_t* header() const { return header_; }
+    void encrypt(uint8_t* bytes, size_t count);
+    // Starts again with the same header (for a member written a second time).
+    void restart();
+
+private:
+    void begin();
+    std::string password_;
+    uint8_t plain_header_[12];
+    uint8_t header_[12];
+    uint32_t keys_[3];
+};
+
+// The progress line on a terminal while a folder is packed.
+class Progress {
+public:
+    Progress(bool enabled, uint32_t files, uint64_t bytes);
+    // The next member, of size bytes; the previous one counts as done.
+    void file(const std::string& name, uint64_t size);
+    // Bytes of the current member done.
+    void advance(uint64_t bytes);
+    // Clears the line.
+    void finish();
+
+private:
+    void draw(bool force);
+    bool enabled_;
+    uint32_t files_total_;
+    uint64_t bytes_total_;
+    uint32_t files_done_ = 0;
+    uint64_t bytes_done_ = 0;
+    uint64_t bytes_committed_ = 0;
+    std::string name_;
+    int64_t last_draw_ms_ = -1000;
+    bool drawn_ = false;
+};
+
+}  // namespace make

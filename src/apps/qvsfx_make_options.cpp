@@ -1,0 +1,351 @@
+// qvsfx-make's command line: long options, the configuration texts checked against the
+// sizes of their items before anything is written.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "apps/qvsfx_make.h"
+#include "platform/codepage.h"
+
+#ifndef QVSFX_VERSION
+#define QVSFX_VERSION "unknown"
+#endif
+
+namespace make {
+
+namespace {
+
+const char kUsage[] =
+    "usage: qvsfx-make [OPTION]... -o OUTPUT.exe INPUT\n"
+    "Makes a self-extracting program: the stub, its configuration, then INPUT as a ZIP\n"
+    "archive whose offsets count from the start of the whole file. INPUT is a folder,\n"
+    "packed here, or a .zip file, taken as it is.\n"
+    "\n"
+    "Output:\n"
+    "  -o, --output FILE        the self-extractor to write; replaced only when complete\n"
+    "      --stub FILE          the program in front of the archive. Default: qvsfx.exe\n"
+    "                           beside qvsfx-make once the Windows self-extractor is built;\n"
+    "                           until then the console extractor qvsfx-cli, as the stripped\n"
+    "                           copy qvsfx-stub beside qvsfx-make (or qvsfx-cli itself)\n"
+    "\n"
+    "Packing a folder:\n"
+    "  -l, --level N            deflate level 1 to 9 (default 6); 0 stores every file\n"
+    "      --password           encrypt with the traditional ZIP cipher; the password\n"
+    "                           (at most 31 characters) is asked for on the terminal\n"
+    "      --password-file FILE encrypt; the password is the first line of FILE\n"
+    "  -q, --quiet              no progress line\n"
+    "      --comment TEXT|@FILE the archive comment (replaces a .zip input's own)\n"
+    "\n"
+    "What the self-extractor's dialog offers and does (texts: 260 characters):\n"
+    "      --dest DIR           destination directory; one without a drive is taken\n"
+    "                           under the user's temporary directory\n"
+    "      --caption TEXT       window caption\n"
+    "      --run COMMAND        command offered to run after extraction\n"
+    "      --run-after          store that option checked (the self-extractor still\n"
+    "                           starts with it unchecked)\n"
+    "      --group NAME         program group offered to create (its name as shown)\n"
+    "      --group-command TEXT a Program Manager DDE command for it; repeatable, in\n"
+    "                           order; \"%0\" stands for the destination (1,039 characters\n"
+    "                           for the name and commands together)\n"
+    "      --extension MARKER.EXT=COMMAND\n"
+    "                           file extension offered to register; repeatable. MARKER\n"
+    "                           \"$\" binds .EXT to the archive file type, \"^\" makes a\n"
+    "                           plain association with COMMAND (\"%0\": destination,\n"
+    "                           \"%1\": the file); 259 characters for all together\n"
+    "      --recreate-dirs      recreate subdirectories (ignored for an archive without)\n"
+    "      --overwrite=prompt|always|never\n"
+    "                           what to do with existing files (default prompt)\n"
+    "      --display-messages   show warnings and the summary in message boxes\n"
+    "      --create-groups      preset the program-group option checked\n"
+    "      --register-extensions\n"
+    "                           preset the extension option checked\n"
+    "  \"|\" separates fields in the group and extension items, so no field may hold one.\n"
+    "\n"
+    "  -h, --help               this text\n"
+    "      --version            the version\n"
+    "\n"
+    "Exit status: 0 when the output is complete; 1 when anything failed (the output is\n"
+    "then untouched); 2 for a usage error.\n";
+
+struct Collected {
+    std::string dest, caption, run, group;
+    bool group_given = false;
+    std::vector<std::string> group_commands;
+    std::vector<std::string> extensions;
+    uint16_t flags = 0;
+    bool password_option = false;
+};
+
+int usage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int usage(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport(format, args);
+    va_end(args);
+    std::fputs("Try 'qvsfx-make --help'.\n", stderr);
+    return kExitUsage;
+}
+
+bool usage_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool usage_error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return usage("%s", text) == kExitDone;
+}
+
+enum class Takes { Nothing, Value };
+
+struct OptionRow {
+    const char* long_name;
+    char short_name;
+    Takes takes;
+    bool (*apply)(Settings&, Collected&, const std::string& value);
+};
+
+bool set_flag(Collected& c, uint16_t flag) {
+    c.flags = static_cast<uint16_t>(c.flags | flag);
+    return true;
+}
+
+bool apply_level(Settings& s, Collected&, const std::string& v) {
+    if (v.size() != 1 || v[0] < '0' || v[0] > '9') return usage_error("--level takes 0 to 9, not '%s'", v.c_str());
+    s.level = v[0] - '0';
+    return true;
+}
+
+bool apply_overwrite(Settings&, Collected& c, const std::string& v) {
+    c.flags &= static_cast<uint16_t>(~(SFX_OVERWRITE_ALWAYS | SFX_OVERWRITE_NEVER));
+    if (v == "prompt") return true;
+    if (v == "always") return set_flag(c, SFX_OVERWRITE_ALWAYS);
+    if (v == "never") return set_flag(c, SFX_OVERWRITE_NEVER);
+    return usage_error("--overwrite takes prompt, always or never, not '%s'", v.c_str());
+}
+
+bool apply_comment(Settings& s, Collected&, const std::string& v) {
+    s.comment_given = true;
+    if (!v.empty() && v[0] == '@') {
+        if (!read_whole_file(v.substr(1), &s.comment)) return fail("cannot read the comment file %s", v.c_str() + 1);
+    } else if (!to_ansi(v, &s.comment)) {
+        return usage_error("the comment has a character that Windows-1252 cannot hold");
+    }
+    if (s.comment.size() > 0xFFFF) return usage_error("the comment has %u bytes; a ZIP comment holds 65,535",
+                                                      static_cast<unsigned>(s.comment.size()));
+    return true;
+}
+
+bool apply_password(Settings&, Collected& c, const std::string&) {
+    c.password_option = true;
+    return true;
+}
+
+const OptionRow kOptions[] = {
+    {"output", 'o', Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.output = v; return true; }},
+    {"stub", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.stub = v; return true; }},
+    {"level", 'l', Takes::Value, apply_level},
+    {"password", 0, Takes::Nothing, apply_password},
+    {"password-file", 0, Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { s.password_file = v; return true; }},
+    {"quiet", 'q', Takes::Nothing, [](Settings& s, Collected&, const std::string&) { return s.quiet = true; }},
+    {"comment", 0, Takes::Value, apply_comment},
+    {"dest", 0, Takes::Value, [](Settings&, Collected& c, const std::string& v) { c.dest = v; return true; }},
+    {"caption", 0, Takes::Value, [](Settings&, Collected& c, const std::string& v) { c.caption = v; return true; }},
+    {"run", 0, Takes::Value, [](Settings&, Collected& c, const std::string& v) { c.run = v; return true; }},
+    {"run-after", 0, Takes::Nothing, [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_RUN_AFTER); }},
+    {"group", 0, Takes::Value,
+     [](Settings&, Collected& c, const std::string& v) {
+         if (c.group_given) return usage_error("--group is given once: the group item holds one name");
+         c.group_given = true;
+         c.group = v;
+         return true;
+     }},
+    {"group-command", 0, Takes::Value,
+     [](Settings&, Collected& c, const std::string& v) {
+         c.group_commands.push_back(v);
+         return true;
+     }},
+    {"extension", 0, Takes::Value,
+     [](Settings&, Collected& c, const std::string& v) {
+         c.extensions.push_back(v);
+         return true;
+     }},
+    {"recreate-dirs", 0, Takes::Nothing,
+     [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_RECREATE_DIRS); }},
+    {"overwrite", 0, Takes::Value, apply_overwrite},
+    {"display-messages", 0, Takes::Nothing,
+     [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_DISPLAY_MESSAGES); }},
+    {"create-groups", 0, Takes::Nothing,
+     [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_CREATE_GROUPS); }},
+    {"register-extensions", 0, Takes::Nothing,
+     [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_REGISTER_EXTENSIONS); }},
+};
+
+const OptionRow* find_long(const std::string& name) {
+    for (const OptionRow& row : kOptions)
+        if (name == row.long_name) return &row;
+    return nullptr;
+}
+
+const OptionRow* find_short(char name) {
+    for (const OptionRow& row : kOptions)
+        if (row.short_name == name) return &row;
+    return nullptr;
+}
+
+// A field of a "|"-separated item: ANSI, not empty, without "|".
+bool field(const char* what, const std::string& text, std::string* ansi) {
+    if (!to_ansi(text, ansi)) return usage_error("%s has a character that Windows-1252 cannot hold", what);
+    if (ansi->empty()) return usage_error("%s is empty", what);
+    if (ansi->find('|') != std::string::npos) return usage_error("%s holds \"|\", which separates fields", what);
+    return true;
+}
+
+// Puts text into item id, checked against what the item holds.
+bool set_item(SfxConfig& config, uint16_t id, const char* what, const std::string& text) {
+    if (!config.set_item_text(id, text.c_str()))
+        return usage_error("%s has %u characters; the self-extractor keeps %u", what,
+                           static_cast<unsigned>(text.size()),
+                           sfxblock::item_text_limit(*sfxblock::find_item(id)));
+    return true;
+}
+
+bool plain_item(SfxConfig& config, uint16_t id, const char* what, const std::string& text) {
+    std::string ansi;
+    if (!to_ansi(text, &ansi)) return usage_error("%s has a character that Windows-1252 cannot hold", what);
+    return set_item(config, id, what, ansi);
+}
+
+// "MARKER.EXT=COMMAND" as the two fields "MARKER.EXT" and "COMMAND".
+bool extension_fields(const std::string& option, std::string* out) {
+    size_t equals = option.find('=');
+    if (equals == std::string::npos || option.size() < 3 || (option[0] != '$' && option[0] != '^') ||
+        option[1] != '.' || equals < 3)
+        return usage_error("--extension takes MARKER.EXT=COMMAND with MARKER \"$\" or \"^\", not '%s'", option.c_str());
+    std::string key, command;
+    if (!field("the extension", option.substr(0, equals), &key)) return false;
+    if (!field("the extension's command", option.substr(equals + 1), &command)) return false;
+    if (key.find_first_of("=\\/ ", 1) != std::string::npos || key.find('.', 2) != std::string::npos)
+        return usage_error("'%s' is not a file extension", key.c_str() + 1);
+    if (!out->empty()) *out += '|';
+    *out += key + '|' + command;
+    return true;
+}
+
+bool build_configuration(Settings& s, const Collected& c) {
+    SfxConfig& config = s.config;
+    config.set_config_defaults();
+    if (!plain_item(config, sfxblock::kItemDirectory, "--dest", c.dest)) return false;
+    if (!plain_item(config, sfxblock::kItemCaption, "--caption", c.caption)) return false;
+    if (!plain_item(config, sfxblock::kItemRunCommand, "--run", c.run)) return false;
+
+    if (!c.group_given && !c.group_commands.empty()) return usage_error("--group-command needs --group");
+    if (c.group_given) {
+        if (c.group_commands.empty()) return usage_error("--group needs at least one --group-command");
+        std::string groups, one;
+        if (!field("the group name", c.group, &groups)) return false;
+        for (const std::string& command : c.group_commands) {
+            if (!field("a group command", command, &one)) return false;
+            groups += '|' + one;
+        }
+        if (!set_item(config, sfxblock::kItemGroups, "the group item (name and commands)", groups)) return false;
+    }
+    std::string extensions;
+    for (const std::string& e : c.extensions)
+        if (!extension_fields(e, &extensions)) return false;
+    if (!set_item(config, sfxblock::kItemExtensions, "the extension item", extensions)) return false;
+
+    if ((c.flags & SFX_RUN_AFTER) && c.run.empty()) return usage_error("--run-after needs --run");
+    if ((c.flags & SFX_CREATE_GROUPS) && !c.group_given) return usage_error("--create-groups needs --group");
+    if ((c.flags & SFX_REGISTER_EXTENSIONS) && c.extensions.empty())
+        return usage_error("--register-extensions needs --extension");
+    config.set_flags(c.flags);
+    return true;
+}
+
+}  // namespace
+
+bool to_ansi(const std::string& text, std::string* ansi) {
+#ifdef _WIN32
+    // The command line and the console already give ANSI text.
+    *ansi = text;
+    return true;
+#else
+    ansi->assign(text.size(), '\0');
+    size_t n = cp::utf8_to_ansi(ansi->data(), ansi->size(), text.data(), text.size());
+    ansi->resize(n);
+    // A character without an ANSI form comes out as "_"; any "_" beyond those of the
+    // source is one.
+    return std::count(ansi->begin(), ansi->end(), '_') == std::count(text.begin(), text.end(), '_');
+#endif
+}
+
+int parse_command_line(int argc, char** argv, Settings& s) {
+    Collected c;
+    bool options_end = false;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (options_end || arg.size() < 2 || arg[0] != '-') {
+            inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_end = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return kExitDone;
+        }
+        if (arg == "--version") {
+            std::printf("qvsfx-make %s\n", QVSFX_VERSION);
+            return kExitDone;
+        }
+        const OptionRow* row = nullptr;
+        std::string value;
+        bool has_value = false;
+        if (arg[1] == '-') {
+            size_t equals = arg.find('=');
+            std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            row = find_long(name);
+            if (!row) return usage("unknown option '%s'", arg.c_str());
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+                has_value = true;
+            }
+        } else {
+            row = find_short(arg[1]);
+            if (!row) return usage("unknown option '%s'", arg.c_str());
+            if (arg.size() > 2) {
+                value = arg.substr(2);
+                has_value = true;
+            }
+        }
+        if (row->takes == Takes::Nothing && has_value) {
+            if (std::strcmp(row->long_name, "password") == 0)
+                return usage("a password on the command line is visible to every user of the "
+                                   "machine; give --password to be asked for it, or --password-file FILE");
+            return usage("--%s takes no value", row->long_name);
+        }
+        if (row->takes == Takes::Value && !has_value) {
+            if (i + 1 >= argc) return usage("--%s needs a value", row->long_name);
+            value = argv[++i];
+        }
+        if (!row->apply(s, c, value)) return kExitUsage;
+    }
+    if (inputs.size() != 1)
+        return usage(inputs.empty() ? "no input folder or .zip file given" : "more than one input given");
+    s.input = inputs[0];
+    if (s.output.empty()) return usage("no output given (-o FILE)");
+    if (c.password_option && !s.password_file.empty())
+        return usage("--password and --password-file exclude each other");
+    s.password_from_terminal = c.password_option;
+    if (!build_configuration(s, c)) return kExitUsage;
+    return -1;
+}
+
+}  // namespace make

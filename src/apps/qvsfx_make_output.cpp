@@ -1,0 +1,173 @@
+// The output file and its front part: the stub, the filler and the configuration block.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "apps/qvsfx_make.h"
+#include "archive/zip_records.h"
+#include "sfxconfig/config_writer.h"
+
+namespace make {
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+    size_t cut = path.find_last_of("/\\");
+    if (cut == std::string::npos) return ".";
+    if (cut == 0) return path.substr(0, 1);
+    if (path[cut - 1] == ':') return path.substr(0, cut + 1);
+    return path.substr(0, cut);
+}
+
+bool exists(const std::string& path) {
+    fs::FileInfo info;
+    fs::Handle h = fs::fs_find_first(path.c_str(), &info);
+    if (h == fs::kInvalidHandle) return false;
+    fs::fs_find_close(h);
+    return !(info.attributes & fs::kAttrDirectory);
+}
+
+#ifdef _WIN32
+constexpr const char* kExeSuffix = ".exe";
+#else
+constexpr const char* kExeSuffix = "";
+#endif
+
+}  // namespace
+
+void vreport(const char* format, va_list args) {
+    std::fputs("qvsfx-make: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
+
+bool fail(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport(format, args);
+    va_end(args);
+    return false;
+}
+
+bool seek_to(fs::Handle h, uint64_t position) {
+    // A distance from the start is a signed 32-bit number on Windows: two steps past 2 GiB.
+    constexpr uint64_t kStep = 0x7FFFFFFF;
+    if (position <= kStep) return fs::fs_seek(h, static_cast<int32_t>(position), nullptr, fs::kSeekBegin) == 0;
+    return fs::fs_seek(h, static_cast<int32_t>(kStep), nullptr, fs::kSeekBegin) == 0 &&
+           fs::fs_seek(h, static_cast<int32_t>(position - kStep), nullptr, fs::kSeekCurrent) == 0;
+}
+
+Output::~Output() {
+    if (handle_ != fs::kInvalidHandle) fs::fs_close(handle_);
+    if (!committed_ && !temp_name_.empty()) fs::fs_delete(temp_name_.c_str());
+}
+
+bool Output::open(const std::string& final_name) {
+    final_name_ = final_name;
+    std::string dir = directory_of(final_name);
+    char temp[fs::kPathMax];
+    if (fs::fs_temp_file_name(dir.c_str(), "qvm", temp) == 0)
+        return fail("cannot create a file in %s", dir.c_str());
+    temp_name_ = temp;
+    handle_ = fs::fs_open(temp, fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttrNormal);
+    if (handle_ == fs::kInvalidHandle) return fail("cannot write %s", temp);
+    position_ = 0;
+    return true;
+}
+
+bool Output::write(const void* bytes, size_t count) {
+    if (position_ + count > kZipLimit)
+        return fail("%s would pass 4 GiB, the most that a ZIP archive addresses", final_name_.c_str());
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    while (count > 0) {
+        uint32_t chunk = count > 0x100000 ? 0x100000 : static_cast<uint32_t>(count);
+        uint32_t written = 0;
+        if (fs::fs_write(handle_, p, chunk, &written) != 0 || written != chunk)
+            return fail("cannot write %s (disk full?)", temp_name_.c_str());
+        p += chunk;
+        count -= chunk;
+        position_ += chunk;
+    }
+    return true;
+}
+
+bool Output::seek(uint64_t position) {
+    if (!seek_to(handle_, position)) return fail("cannot position in %s", temp_name_.c_str());
+    position_ = position;
+    return true;
+}
+
+bool Output::truncate_here() {
+    if (fs::fs_truncate(handle_) != 0) return fail("cannot shorten %s", temp_name_.c_str());
+    return true;
+}
+
+bool Output::commit() {
+    if (fs::fs_close(handle_) != 0) {
+        handle_ = fs::kInvalidHandle;
+        return fail("cannot write %s (disk full?)", temp_name_.c_str());
+    }
+    handle_ = fs::kInvalidHandle;
+    if (fs::fs_rename(temp_name_.c_str(), final_name_.c_str()) != 0)
+        return fail("cannot replace %s", final_name_.c_str());
+    committed_ = true;
+    if (fs::fs_make_executable(final_name_.c_str()) != 0)
+        return fail("%s is written but could not be made executable", final_name_.c_str());
+    return true;
+}
+
+bool read_whole_file(const std::string& path, std::string* bytes) {
+    fs::Handle h = fs::fs_open(path.c_str(), fs::kGenericRead, fs::kShareRead, fs::kOpenExisting, fs::kAttrNormal);
+    if (h == fs::kInvalidHandle) return false;
+    bytes->clear();
+    char buffer[65536];
+    for (;;) {
+        uint32_t got = 0;
+        if (fs::fs_read(h, buffer, sizeof buffer, &got) != 0) {
+            fs::fs_close(h);
+            return false;
+        }
+        if (got == 0) break;
+        bytes->append(buffer, got);
+    }
+    fs::fs_close(h);
+    return true;
+}
+
+std::string default_stub() {
+    char self[fs::kPathMax];
+    std::string dir = fs::fs_module_file_name(self, sizeof self) ? directory_of(self) : ".";
+    const std::string candidates[] = {"qvsfx.exe", std::string("qvsfx-stub") + kExeSuffix,
+                                      std::string("qvsfx-cli") + kExeSuffix};
+    for (const std::string& name : candidates)
+        if (exists(dir + "/" + name)) return dir + "/" + name;
+    return dir + "/" + candidates[1];
+}
+
+bool write_front(Output& out, const Settings& settings, uint32_t* archive_start) {
+    std::string stub_path = settings.stub.empty() ? default_stub() : settings.stub;
+    std::string stub;
+    if (!read_whole_file(stub_path, &stub)) return fail("cannot read the stub %s", stub_path.c_str());
+    if (stub.empty()) return fail("the stub %s is empty", stub_path.c_str());
+    uint64_t block_offset = (stub.size() + sfxblock::kHeaderSize - 1) / sfxblock::kHeaderSize * sfxblock::kHeaderSize;
+    // The self-extractor looks for its block in 12-byte steps over its first 300,000 bytes.
+    if (block_offset + sfxblock::kHeaderSize > sfxblock::kScanLimit)
+        return fail("the stub %s has %u bytes; a self-extractor finds its configuration only in its first "
+                    "%u bytes (strip the stub's symbols: strip, or i686-w64-mingw32-strip)",
+                    stub_path.c_str(), static_cast<unsigned>(stub.size()), sfxblock::kScanLimit);
+    // A header already in the stub would be found before the new block.
+    const auto* p = reinterpret_cast<const uint8_t*>(stub.data());
+    for (size_t at = 0; at + sfxblock::kHeaderSize <= stub.size(); at += sfxblock::kHeaderSize)
+        if (zip::load_le32(p + at) == sfxblock::block_signature() &&
+            zip::load_le32(p + at + sfxblock::kHeaderVersion) >> 16 <= sfxblock::kBlockVersion >> 16)
+            return fail("the stub %s holds a configuration header at offset %u (a self-extractor cannot be a stub)",
+                        stub_path.c_str(), static_cast<unsigned>(at));
+    uint8_t block[sfxblock::kBlockSize];
+    write_config_block(settings.config, static_cast<uint32_t>(block_offset), block);
+    std::string filler(block_offset - stub.size(), '\0');
+    if (!out.write(stub) || !out.write(filler) || !out.write(block, sizeof block)) return false;
+    *archive_start = static_cast<uint32_t>(out.position());
+    return true;
+}
+
+}  // namespace make

@@ -1,0 +1,293 @@
+// Packing a folder: members in a stable order (names sorted within each directory, a
+// directory's entry before its contents), deflated with zlib or stored when deflating
+// does not make them smaller, optionally encrypted.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include <zlib.h>
+
+#include "apps/qvsfx_make.h"
+#include "archive/zip_records.h"
+#include "platform/console.h"
+
+namespace make {
+
+namespace {
+
+constexpr uint32_t kChunk = 65536;
+// DOS attributes kept in a member: read-only, hidden, system, directory, archive.
+constexpr uint32_t kKeptAttributes = 0x37;
+// Version made by: format 2.0 on MS-DOS (FAT, host 0) or Windows NTFS (host 10).
+constexpr uint16_t kMadeByFat = 20;
+constexpr uint16_t kMadeByNtfs = 10 << 8 | 20;
+
+struct Entry {
+    std::string path;  // on disk, ANSI
+    std::string name;  // relative, "/" separated, ANSI; directories end with "/"
+    bool directory = false;
+    uint32_t dos_stamp = 0;
+    uint32_t attributes = 0;
+    uint32_t size = 0;
+};
+
+struct Walk {
+    std::vector<Entry> entries;
+    uint64_t bytes = 0;
+    std::string skip[2];  // full names of the output and its temporary file
+};
+
+std::string full_name(const std::string& path) {
+    char buffer[fs::kPathMax];
+    fs::fs_full_path(buffer, path.c_str());
+    std::string s = buffer;
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+bool collect(const std::string& dir, const std::string& prefix, Walk& walk) {
+    std::vector<fs::FileInfo> found;
+    fs::FileInfo info;
+    std::string pattern = dir + "/*";
+    fs::Handle search = fs::fs_find_first(pattern.c_str(), &info);
+    if (search == fs::kInvalidHandle) return fail("cannot read the folder %s", dir.c_str());
+    do {
+        if (std::strcmp(info.name, ".") != 0 && std::strcmp(info.name, "..") != 0) found.push_back(info);
+    } while (fs::fs_find_next(search, &info) == 0);
+    fs::fs_find_close(search);
+    std::sort(found.begin(), found.end(),
+              [](const fs::FileInfo& a, const fs::FileInfo& b) { return std::strcmp(a.name, b.name) < 0; });
+    for (const fs::FileInfo& f : found) {
+        Entry e;
+        e.path = dir + "/" + f.name;
+        e.name = prefix + f.name;
+        if (e.path.size() >= fs::kPathMax) return fail("the name %s is longer than Windows takes", e.path.c_str());
+        std::string full = full_name(e.path);
+        if (full == walk.skip[0] || full == walk.skip[1]) continue;
+        e.directory = (f.attributes & fs::kAttrDirectory) != 0;
+        e.dos_stamp = f.modified;
+        e.attributes = f.attributes & kKeptAttributes;
+        e.size = f.size;
+        if (e.directory) e.name += '/';
+        walk.entries.push_back(e);
+        walk.bytes += e.size;
+        if (e.directory && !collect(e.path, e.name, walk)) return false;
+    }
+    return true;
+}
+
+// A member's data source: the file, read from its start as often as needed.
+class Source {
+public:
+    explicit Source(const Entry& e) : entry_(e) {}
+    ~Source() { close(); }
+    bool open() {
+        close();
+        handle_ = fs::fs_open(entry_.path.c_str(), fs::kGenericRead, fs::kShareRead, fs::kOpenExisting, fs::kAttrNormal);
+        if (handle_ == fs::kInvalidHandle) return fail("cannot read %s", entry_.path.c_str());
+        total_ = 0;
+        return true;
+    }
+    // Reads up to kChunk bytes; false on a read error. got 0: the end.
+    bool read(uint8_t* buffer, uint32_t* got) {
+        if (fs::fs_read(handle_, buffer, kChunk, got) != 0) return fail("cannot read %s", entry_.path.c_str());
+        total_ += *got;
+        if (total_ > kZipLimit) return fail("%s is 4 GiB or more, more than a ZIP member holds", entry_.path.c_str());
+        return true;
+    }
+    uint64_t total() const { return total_; }
+
+private:
+    void close() {
+        if (handle_ != fs::kInvalidHandle) fs::fs_close(handle_);
+        handle_ = fs::kInvalidHandle;
+    }
+    const Entry& entry_;
+    fs::Handle handle_ = fs::kInvalidHandle;
+    uint64_t total_ = 0;
+};
+
+class Packer {
+public:
+    Packer(Output& out, const Settings& s, Progress& progress) : out_(out), settings_(s), progress_(progress) {}
+    bool add(const Entry& e, Member* m);
+
+private:
+    bool crc_pass(const Entry& e, Source& src, uint32_t* crc);
+    // Deflates into the output; *helped is false when the result is not smaller.
+    bool deflate_pass(const Entry& e, Source& src, Member* m, bool* helped);
+    bool store_pass(const Entry& e, Source& src, Member* m);
+    bool put(uint8_t* bytes, size_t count);
+
+    Output& out_;
+    const Settings& settings_;
+    Progress& progress_;
+    std::unique_ptr<Encryptor> encryptor_;
+    uint8_t in_[kChunk];
+    uint8_t buffer_[kChunk];
+};
+
+bool Packer::put(uint8_t* bytes, size_t count) {
+    if (encryptor_) encryptor_->encrypt(bytes, count);
+    return out_.write(bytes, count);
+}
+
+bool Packer::crc_pass(const Entry&, Source& src, uint32_t* crc) {
+    uLong c = crc32(0L, Z_NULL, 0);
+    uint32_t got = 0;
+    do {
+        if (!src.read(in_, &got)) return false;
+        c = crc32(c, in_, got);
+    } while (got != 0);
+    *crc = static_cast<uint32_t>(c);
+    return true;
+}
+
+bool Packer::deflate_pass(const Entry& e, Source& src, Member* m, bool* helped) {
+    z_stream z{};
+    // Raw deflate (no zlib wrapper), the largest window and memory level.
+    if (deflateInit2(&z, settings_.level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return fail("cannot start compressing %s", e.path.c_str());
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uint64_t packed = 0;
+    bool ok = true;
+    *helped = true;
+    int flush = Z_NO_FLUSH;
+    do {
+        uint32_t got = 0;
+        if (!src.read(in_, &got)) { ok = false; break; }
+        crc = crc32(crc, in_, got);
+        progress_.advance(got);
+        flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = in_;
+        z.avail_in = got;
+        do {
+            z.next_out = buffer_;
+            z.avail_out = kChunk;
+            deflate(&z, flush);
+            size_t produced = kChunk - z.avail_out;
+            packed += produced;
+            if (!put(buffer_, produced)) { ok = false; break; }
+        } while (z.avail_out == 0);
+        // Once the deflated data is as long as the file, storing wins whatever follows.
+        if (ok && packed >= std::max<uint64_t>(e.size, 1) && flush != Z_FINISH) *helped = false;
+    } while (ok && *helped && flush != Z_FINISH);
+    deflateEnd(&z);
+    if (!ok) return false;
+    if (!*helped || packed >= src.total()) {
+        *helped = false;
+        return true;
+    }
+    m->crc = static_cast<uint32_t>(crc);
+    m->uncompressed = static_cast<uint32_t>(src.total());
+    m->compressed = static_cast<uint32_t>(packed);
+    return true;
+}
+
+bool Packer::store_pass(const Entry&, Source& src, Member* m) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uint32_t got = 0;
+    do {
+        if (!src.read(in_, &got)) return false;
+        crc = crc32(crc, in_, got);
+        if (!put(in_, got)) return false;
+    } while (got != 0);
+    m->crc = static_cast<uint32_t>(crc);
+    m->uncompressed = m->compressed = static_cast<uint32_t>(src.total());
+    return true;
+}
+
+bool Packer::add(const Entry& e, Member* m) {
+    bool utf8 = false;
+    m->name = stored_name(e.name, &utf8);
+    m->flags = utf8 ? zip::kFlagUtf8Name : 0;
+    // Both hosts store MS-DOS attributes, and the self-extractor keeps them for both.
+    // A UTF-8 name is marked as coming from NTFS: Info-ZIP's unzip passes a FAT name
+    // through its OEM table even when bit 11 says UTF-8, which garbles it.
+    m->version_made_by = utf8 ? kMadeByNtfs : kMadeByFat;
+    m->dos_stamp = e.dos_stamp;
+    m->external_attributes = e.attributes;
+    m->local_offset = static_cast<uint32_t>(out_.position());
+    progress_.file(e.name, e.size);
+    if (e.directory) return out_.write(local_header(*m));
+
+    Source src(e);
+    if (!src.open()) return false;
+    encryptor_.reset();
+    uint32_t known_crc = 0;
+    if (!settings_.password.empty()) {
+        // The header's last byte lets a reader check the password: the CRC's high byte,
+        // so the CRC has to be known before the data is written.
+        if (!crc_pass(e, src, &known_crc) || !src.open()) return false;
+        encryptor_ = std::make_unique<Encryptor>(settings_.password, static_cast<uint8_t>(known_crc >> 24));
+        m->flags |= zip::kFlagEncrypted;
+    }
+    if (!out_.write(local_header(*m))) return false;
+    uint64_t data_start = out_.position();
+    if (encryptor_ && !out_.write(encryptor_->header(), 12)) return false;
+
+    bool deflated = false;
+    if (settings_.level > 0) {
+        if (!deflate_pass(e, src, m, &deflated)) return false;
+        if (deflated) {
+            m->method = 8;
+            // Bits 1 and 2 tell the deflate level: maximum, normal, fast, super fast.
+            m->flags |= settings_.level >= 8 ? 0x2 : settings_.level == 2 ? 0x4 : settings_.level == 1 ? 0x6 : 0;
+        }
+    }
+    if (!deflated) {
+        if (!out_.seek(data_start) || !src.open()) return false;
+        if (encryptor_) {
+            encryptor_->restart();
+            if (!out_.write(encryptor_->header(), 12)) return false;
+        }
+        if (!store_pass(e, src, m) || !out_.truncate_here()) return false;
+        m->method = 0;
+    }
+    if (encryptor_) {
+        if (m->crc != known_crc) return fail("%s changed while it was packed", e.path.c_str());
+        m->compressed += 12;
+    }
+    m->version_needed = m->method == 8 || encryptor_ ? 20 : 10;
+    uint64_t end = out_.position();
+    return out_.seek(m->local_offset) && out_.write(local_header(*m)) && out_.seek(end);
+}
+
+}  // namespace
+
+bool pack_folder(Output& out, const Settings& settings) {
+    std::string root = settings.input;
+    while (root.size() > 1 && (root.back() == '/' || root.back() == '\\') && root[root.size() - 2] != ':')
+        root.pop_back();
+    Walk walk;
+    walk.skip[0] = full_name(out.final_name());
+    walk.skip[1] = full_name(out.temp_name());
+    if (!collect(root, "", walk)) return false;
+    if (walk.entries.size() >= kMemberLimit)
+        return fail("%s holds %u files and folders; a self-extractor reads at most %u", root.c_str(),
+                    static_cast<unsigned>(walk.entries.size()), kMemberLimit - 1);
+
+    Progress progress(!settings.quiet && con::console_is_interactive(), static_cast<uint32_t>(walk.entries.size()),
+                      walk.bytes);
+    auto packer = std::make_unique<Packer>(out, settings, progress);
+    std::vector<Member> members;
+    for (const Entry& e : walk.entries) {
+        Member m;
+        if (!packer->add(e, &m)) {
+            progress.finish();
+            return false;
+        }
+        members.push_back(m);
+    }
+    progress.finish();
+
+    uint64_t directory_offset = out.position();
+    for (const Member& m : members)
+        if (!out.write(central_header(m))) return false;
+    uint64_t directory_size = out.position() - directory_offset;
+    return out.write(end_record(static_cast<uint32_t>(members.size()), static_cast<uint32_t>(directory_size),
+                                static_cast<uint32_t>(directory_offset), settings.comment));
+}
+
+}  // namespace make

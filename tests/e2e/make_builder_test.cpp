@@ -1,0 +1,397 @@
+// qvsfx-make's parts driven in-process (natively and under Wine): a folder packed into
+// a self-extractor and read back through the engine's own archive and configuration
+// readers, .zip inputs wrapped with their offsets moved, and the command line's checks
+// of the configuration texts.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "apps/qvsfx_make.h"
+#include "archive/archive_session.h"
+#include "engine/program_state.h"
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "sfxconfig/sfx_config.h"
+#include "test_support.h"
+#include "zip_builder.h"
+
+namespace {
+
+namespace sfs = std::filesystem;
+
+// The name a file with the ANSI name gets on disk: ANSI on Windows, UTF-8 elsewhere.
+std::string disk_name(const std::string& ansi) {
+#ifdef _WIN32
+    return ansi;
+#else
+    std::string utf8(ansi.size() * 3, '\0');
+    utf8.resize(cp::ansi_to_utf8(utf8.data(), utf8.size(), ansi.data(), ansi.size()));
+    return utf8;
+#endif
+}
+
+std::string pseudo_random(size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        s[i] = static_cast<char>(seed >> 23);
+    }
+    return s;
+}
+
+// What a member holds once read back: its name as the engine converted it, its data,
+// and the header fields that matter here.
+struct ReadMember {
+    std::string data;
+    uint16_t method = 0;
+    uint16_t flags = 0;
+    uint16_t made_by = 0;
+    uint32_t attributes = 0;
+    uint32_t dos_stamp = 0;
+    bool crc_ok = false;
+};
+
+std::string inflate_raw(const std::string& packed, size_t size) {
+    std::string out(size, '\0');
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int status = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? out : "<inflate failed>";
+}
+
+// Opens path through the engine's archive reader, which takes whole-file offsets only.
+std::unique_ptr<ArchiveSession> open_session(const std::string& path) {
+    auto session = std::make_unique<ArchiveSession>();
+    set_archive_session(session.get());
+    session->set_archive_name(path.c_str());
+    session->open_archive();
+    session->read_end_record();
+    return session;
+}
+
+// Reads every member of path.
+std::map<std::string, ReadMember> read_back(const std::string& path) {
+    std::map<std::string, ReadMember> members;
+    std::unique_ptr<ArchiveSession> session = open_session(path);
+    for (uint32_t i = 0; i < session->entry_count(); ++i) {
+        const CentralEntry& e = session->entries()[i];
+        ReadMember m;
+        m.method = e.method();
+        m.flags = e.flags();
+        m.made_by = e.version_made_by();
+        m.attributes = e.external_attributes();
+        m.dos_stamp = e.dos_stamp();
+        session->open_member(e);
+        std::string packed(e.compressed_size(), '\0');
+        EXPECT_EQ(session->read_archive(packed.data(), e.compressed_size()), e.compressed_size());
+        m.data = m.method == 8 ? inflate_raw(packed, e.uncompressed_size()) : packed;
+        m.crc_ok = crc32(0L, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())) == e.crc() &&
+                   m.data.size() == e.uncompressed_size();
+        members[std::string(e.name(), e.name_length())] = m;
+    }
+    set_archive_session(nullptr);
+    return members;
+}
+
+class Builder : public ::testing::Test {
+protected:
+    Builder() {
+        stub = std::string(5003, 'M');  // not a multiple of 12: filler follows
+        test::write_file(dir.file("stub.bin"), stub);
+        settings.stub = dir.file("stub.bin");
+        settings.quiet = true;
+        settings.output = dir.file("setup.exe");
+    }
+    void TearDown() override { set_archive_session(nullptr); }
+
+    // What qvsfx-make's main does after parsing.
+    bool build() {
+        make::Output out;
+        uint32_t start = 0;
+        bool folder = sfs::is_directory(settings.input);
+        return out.open(settings.output) && make::write_front(out, settings, &start) &&
+               (folder ? make::pack_folder(out, settings) : make::wrap_zip(out, settings)) && out.commit();
+    }
+    void put(const std::string& ansi_name, const std::string& bytes) {
+        std::string path = dir.file("in/" + disk_name(ansi_name));
+        sfs::create_directories(sfs::path(path).parent_path());
+        test::write_file(path, bytes);
+    }
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& e : sfs::directory_iterator(dir.path()))
+            if (e.path().filename() != "in" && e.path().filename() != "stub.bin") names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    test::TempDir dir;
+    std::string stub;
+    make::Settings settings;
+};
+
+TEST_F(Builder, FolderRoundTripThroughTheEnginesReaders) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + " of a text that deflates well\n";
+    std::string noise = pseudo_random(70000, 7);
+    put("readme.txt", text);
+    put("empty.txt", "");
+    put("data/random.bin", noise);
+    put("data/nested/deep.txt", "deep");
+    put("caf\xE9.txt", "cafe");
+    put("\x80uro.txt", "euro");
+    sfs::create_directories(dir.file("in/data/empty-dir"));
+    ASSERT_EQ(fs::fs_set_attributes(dir.file("in/readme.txt").c_str(), fs::kAttrReadOnly), 0);
+
+    settings.input = dir.file("in");
+    settings.config.set_item_text(sfxblock::kItemCaption, "Hello Setup");
+    settings.config.set_item_text(sfxblock::kItemDirectory, "C:\\HELLO");
+    settings.config.set_flags(SFX_RECREATE_DIRS | SFX_OVERWRITE_NEVER);
+    settings.comment = "Read me";
+    ASSERT_TRUE(build());
+    EXPECT_THAT(leftovers(), ::testing::ElementsAre("setup.exe"));
+
+    std::string file = test::read_file(settings.output);
+    EXPECT_EQ(file.substr(0, stub.size()), stub);
+    EXPECT_EQ(file.substr(stub.size(), 5004 - stub.size()), std::string(5004 - stub.size(), '\0'));
+    EXPECT_EQ(file.substr(5004, 4), "QV\x09\x0A");
+
+    SfxConfig config;
+    config.load_sfx_config(settings.output.c_str());
+    EXPECT_STREQ(config.window_caption(), "Hello Setup");
+    EXPECT_STREQ(config.default_directory(), "C:\\HELLO");
+    EXPECT_EQ(config.flags(), SFX_RECREATE_DIRS | SFX_OVERWRITE_NEVER);
+
+    std::map<std::string, ReadMember> m = read_back(settings.output);
+    std::vector<std::string> names;
+    for (const auto& [name, member] : m) names.push_back(name);
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("readme.txt", "empty.txt", "data/", "data/random.bin",
+                                                       "data/nested/", "data/nested/deep.txt", "data/empty-dir/",
+                                                       "caf\xE9.txt", "\x80uro.txt"));
+    for (const auto& [name, member] : m) EXPECT_TRUE(member.crc_ok) << name;
+    EXPECT_EQ(m["readme.txt"].data, text);
+    EXPECT_EQ(m["readme.txt"].method, 8);
+    EXPECT_EQ(m["readme.txt"].attributes & 0x01, 0x01u);
+    // Deflating random bytes does not help: stored.
+    EXPECT_EQ(m["data/random.bin"].method, 0);
+    EXPECT_EQ(m["data/random.bin"].data, noise);
+    EXPECT_EQ(m["data/empty-dir/"].attributes & 0x10, 0x10u);
+    // 437 holds "é", so the name is stored in 437; it cannot hold "€": UTF-8, bit 11.
+    EXPECT_EQ(m["caf\xE9.txt"].flags & 0x0800, 0);
+    EXPECT_EQ(m["caf\xE9.txt"].made_by >> 8, 0);
+    EXPECT_EQ(m["\x80uro.txt"].flags & 0x0800, 0x0800);
+    EXPECT_EQ(m["\x80uro.txt"].made_by >> 8, 10);
+    EXPECT_EQ(m["\x80uro.txt"].data, "euro");
+    fs::FileInfo info;
+    fs::Handle h = fs::fs_find_first(dir.file("in/data/nested/deep.txt").c_str(), &info);
+    ASSERT_NE(h, fs::kInvalidHandle);
+    fs::fs_find_close(h);
+    EXPECT_EQ(m["data/nested/deep.txt"].dos_stamp, info.modified);
+}
+
+TEST_F(Builder, MembersComeInAStableOrderWithDirectoriesBeforeTheirContents) {
+    for (const char* name : {"b.txt", "a/z.txt", "a/b/c.txt", "C.txt", "a.txt"}) put(name, name);
+    settings.input = dir.file("in");
+    ASSERT_TRUE(build());
+    std::unique_ptr<ArchiveSession> opened = open_session(settings.output);
+    ArchiveSession& session = *opened;
+    std::vector<std::string> order;
+    for (uint32_t i = 0; i < session.entry_count(); ++i)
+        order.emplace_back(session.entries()[i].name(), session.entries()[i].name_length());
+    EXPECT_THAT(order, ::testing::ElementsAre("C.txt", "a/", "a/b/", "a/b/c.txt", "a/z.txt", "a.txt", "b.txt"));
+}
+
+TEST_F(Builder, LevelZeroStoresEveryFile) {
+    put("text.txt", std::string(10000, 'a'));
+    settings.input = dir.file("in");
+    settings.level = 0;
+    ASSERT_TRUE(build());
+    std::map<std::string, ReadMember> m = read_back(settings.output);
+    EXPECT_EQ(m["text.txt"].method, 0);
+    EXPECT_EQ(m["text.txt"].data, std::string(10000, 'a'));
+}
+
+TEST_F(Builder, EncryptedMembersCarryTheFlagAndTheirHeader) {
+    put("secret.txt", std::string(5000, 's'));
+    put("noise.bin", pseudo_random(3000, 3));
+    settings.input = dir.file("in");
+    settings.password = "letmein";
+    ASSERT_TRUE(build());
+    std::unique_ptr<ArchiveSession> opened = open_session(settings.output);
+    ArchiveSession& session = *opened;
+    ASSERT_EQ(session.entry_count(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const CentralEntry& e = session.entries()[i];
+        EXPECT_TRUE(e.encrypted());
+        EXPECT_EQ(e.version_needed(), 20);
+    }
+    // The stored member is 12 header bytes longer than its data.
+    EXPECT_EQ(session.entries()[0].method(), 0);
+    EXPECT_EQ(session.entries()[0].compressed_size(), 3012u);
+    EXPECT_EQ(session.entries()[1].method(), 8);
+}
+
+struct WrapCase {
+    const char* what;
+    std::string prefix;
+    bool whole_file_offsets;
+    uint16_t flags;
+    std::string comment;
+};
+
+class Wrapping : public Builder, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(Wrapping, ZipInputKeepsItsBytesAndGetsWholeFileOffsets) {
+    const WrapCase& k = GetParam();
+    test::ZipBuilder zip;
+    zip.add("one.txt", "first member").flags = k.flags;
+    zip.add("dir/", "");
+    zip.add("dir/two.txt", std::string(3000, 't')).flags = k.flags;
+    zip.archive_comment = k.comment;
+    std::string archive = zip.build(k.prefix, k.whole_file_offsets);
+    test::write_file(dir.file("input.zip"), archive);
+    settings.input = dir.file("input.zip");
+    ASSERT_TRUE(build()) << k.what;
+    std::map<std::string, ReadMember> m = read_back(settings.output);
+    EXPECT_EQ(m.size(), 3u);
+    EXPECT_EQ(m["one.txt"].data, "first member");
+    EXPECT_EQ(m["dir/two.txt"].data, std::string(3000, 't'));
+    for (const auto& [name, member] : m) EXPECT_TRUE(member.crc_ok) << k.what << ": " << name;
+    // The members' bytes are the input's, unchanged, behind the new front part.
+    std::string out = test::read_file(settings.output);
+    std::string original = zip.build();
+    size_t members_end = original.find(std::string("PK\x01\x02", 4));
+    EXPECT_NE(out.find(original.substr(0, members_end)), std::string::npos) << k.what;
+    EXPECT_EQ(out.substr(out.size() - k.comment.size()), k.comment);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Wrapping,
+    ::testing::Values(WrapCase{"plain", "", true, 0, ""},
+                      WrapCase{"data in front, offsets of the archive alone", std::string(7777, 'J'), false, 0, ""},
+                      WrapCase{"data in front, whole-file offsets", std::string(4444, 'J'), true, 0, ""},
+                      WrapCase{"data-descriptor flag and a comment", "", true, 0x0008, "archive comment"}));
+
+TEST_F(Builder, WrappedCommentCanBeReplaced) {
+    test::ZipBuilder zip;
+    zip.add("a.txt", "a");
+    zip.archive_comment = "old comment";
+    test::write_file(dir.file("input.zip"), zip.build());
+    settings.input = dir.file("input.zip");
+    settings.comment_given = true;
+    settings.comment = "new";
+    ASSERT_TRUE(build());
+    std::unique_ptr<ArchiveSession> opened = open_session(settings.output);
+    ArchiveSession& session = *opened;
+    EXPECT_STREQ(session.archive_comment(), "new");
+}
+
+TEST_F(Builder, FailedBuildLeavesTheOutputAsItWas) {
+    test::write_file(settings.output, "previous output");
+    test::ZipBuilder zip;
+    zip.add("a.txt", "aaaa");
+    zip.add("b.txt", "bbbb");
+    std::string bad = zip.build();
+    bad[0] = 'X';  // the first local header's signature
+    test::write_file(dir.file("bad.zip"), bad);
+    settings.input = dir.file("bad.zip");
+    EXPECT_FALSE(build());
+    EXPECT_EQ(test::read_file(settings.output), "previous output");
+    EXPECT_THAT(leftovers(), ::testing::UnorderedElementsAre("setup.exe", "bad.zip"));
+
+    // A stub that already carries a configuration header.
+    put("x.txt", "x");
+    settings.input = dir.file("in");
+    ASSERT_TRUE(build());
+    settings.stub = settings.output;
+    settings.output = dir.file("second.exe");
+    EXPECT_FALSE(build());
+    EXPECT_FALSE(test::file_exists(settings.output));
+    // A stub too large for the configuration to be found behind it.
+    test::write_file(dir.file("big.bin"), std::string(299989, 'B'));
+    settings.stub = dir.file("big.bin");
+    EXPECT_FALSE(build());
+    test::write_file(dir.file("big.bin"), std::string(299988, 'B'));
+    EXPECT_TRUE(build());
+    SfxConfig config;
+    settings.config.set_item_text(sfxblock::kItemCaption, "reached");
+    ASSERT_TRUE(build());
+    config.load_sfx_config(settings.output.c_str());
+    EXPECT_STREQ(config.window_caption(), "reached");
+}
+
+// The command line: texts checked against their items before anything is written.
+struct LineCase {
+    std::vector<std::string> args;
+    int status;  // -1: accepted
+};
+
+class CommandLine : public ::testing::TestWithParam<LineCase> {};
+
+std::string repeat(char c, size_t n) { return std::string(n, c); }
+
+TEST_P(CommandLine, AcceptsOrRefusesBeforeWriting) {
+    std::vector<std::string> args = {"qvsfx-make", "-o", "out.exe", "in"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    make::Settings s;
+    EXPECT_EQ(make::parse_command_line(static_cast<int>(argv.size()), argv.data(), s), GetParam().status)
+        << ::testing::PrintToString(GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(
+        LineCase{{}, -1}, LineCase{{"--caption", repeat('c', 260)}, -1}, LineCase{{"--caption", repeat('c', 261)}, 2},
+        LineCase{{"--dest", repeat('d', 261)}, 2}, LineCase{{"--run", repeat('r', 261)}, 2},
+        LineCase{{"--group", "G", "--group-command", repeat('g', 1037)}, -1},
+        LineCase{{"--group", "G", "--group-command", repeat('g', 1038)}, 2},
+        LineCase{{"--group", "G|H", "--group-command", "x"}, 2}, LineCase{{"--group", "G"}, 2},
+        LineCase{{"--group-command", "x"}, 2}, LineCase{{"--group", "G", "--group", "H", "--group-command", "x"}, 2},
+        LineCase{{"--extension", "$.zip=qv %1", "--extension", "^.txt=notepad %1"}, -1},
+        LineCase{{"--extension", "^.txt=" + repeat('n', 253)}, -1},
+        LineCase{{"--extension", "^.txt=" + repeat('n', 254)}, 2}, LineCase{{"--extension", "*.txt=x"}, 2},
+        LineCase{{"--extension", ".txt=x"}, 2}, LineCase{{"--extension", "^.txt="}, 2},
+        LineCase{{"--extension", "^.txt=a|b"}, 2}, LineCase{{"--overwrite=always"}, -1},
+        LineCase{{"--overwrite", "never"}, -1}, LineCase{{"--overwrite=sometimes"}, 2},
+        LineCase{{"--run-after"}, 2}, LineCase{{"--run", "go.exe", "--run-after"}, -1},
+        LineCase{{"--create-groups"}, 2}, LineCase{{"--register-extensions"}, 2}, LineCase{{"--level", "10"}, 2},
+        LineCase{{"--password=secret"}, 2}, LineCase{{"--password", "--password-file", "pw"}, 2},
+        LineCase{{"--frobnicate"}, 2}, LineCase{{"second-input"}, 2}, LineCase{{"--help"}, 0}));
+
+TEST(CommandLineResult, FillsTheConfigurationRecord) {
+    std::vector<std::string> args = {"qvsfx-make",      "--dest",        "APPS\\HELLO",        "--caption",
+                                     "Hello",           "--run",         "notepad %0readme.txt", "--group",
+                                     "Hello Tools",     "--group-command", "[CreateGroup(Hello)]", "--group-command",
+                                     "[ShowGroup(Hello,1)]", "--extension", "^.txt=notepad %1",   "--recreate-dirs",
+                                     "--overwrite=never", "--display-messages", "--create-groups",
+                                     "--register-extensions", "-o",  "setup.exe",           "folder"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    make::Settings s;
+    ASSERT_EQ(make::parse_command_line(static_cast<int>(argv.size()), argv.data(), s), -1);
+    EXPECT_EQ(s.input, "folder");
+    EXPECT_EQ(s.output, "setup.exe");
+    EXPECT_STREQ(s.config.default_directory(), "APPS\\HELLO");
+    EXPECT_STREQ(s.config.window_caption(), "Hello");
+    EXPECT_STREQ(s.config.run_after_command(), "notepad %0readme.txt");
+    EXPECT_STREQ(s.config.program_groups(), "Hello Tools|[CreateGroup(Hello)]|[ShowGroup(Hello,1)]");
+    EXPECT_STREQ(s.config.extension_list(), "^.txt|notepad %1");
+    EXPECT_EQ(s.config.flags(), SFX_RECREATE_DIRS | SFX_OVERWRITE_NEVER | SFX_DISPLAY_MESSAGES | SFX_CREATE_GROUPS |
+                                    SFX_REGISTER_EXTENSIONS);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The built qvsfx-make on Linux, checked from outside: what it writes must extract with
+// Info-ZIP unzip, 7z and qvsfx-cli into the tree it was made from, whether it packed a
+// folder or wrapped a .zip made by another tool; its errors must leave the output alone.
+// QVSFX_MAKE and QVSFX_CLI name the programs; the tests need zip, unzip, 7z and python3.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sfxconfig/sfx_config.h"
+#include "test_support.h"
+
+namespace {
+
+namespace sfs = std::filesystem;
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// A shell word in single quotes.
+std::string sq(const std::string& s) { return "'" + s + "'"; }
+
+// Extracting with qvsfx-cli: its option list, run in the destination directory.
+// Until qvsfx-cli has an extract mode it answers this with its usage text, and the
+// tests that need it skip.
+std::string cli_extract_command(const std::string& archive, const std::string& password = "") {
+    std::string options = "-DIRECTORIES -OVERWRITE";
+    if (!password.empty()) options += " -PASSWORD=" + password;
+    return sq(env("QVSFX_CLI")) + " " + options + " " + sq(archive);
+}
+
+class MakeRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "runs the Linux tools";
+#else
+        for (const char* tool : {"zip", "unzip", "7z", "python3"})
+            if (!test::have_tool(tool)) GTEST_SKIP() << tool << " not available";
+        make_ = env("QVSFX_MAKE");
+        ASSERT_FALSE(make_.empty()) << "QVSFX_MAKE names no program";
+        compare_ = test::test_data_dir() + "/make_tree_compare.py";
+        // Sanitizer builds make qvsfx-cli larger than the 300,000 bytes within which a
+        // self-extractor finds its configuration; the tests then bring a small stub.
+        std::error_code ec;
+        uintmax_t size = sfs::file_size(default_stub(), ec);
+        if (ec || size > 299988) {
+            test::write_file(dir.file("small-stub.bin"), std::string(20000, 'M'));
+            stub_option_ = "--stub small-stub.bin ";
+        }
+#endif
+    }
+    std::string default_stub() const { return (sfs::path(make_).parent_path() / "qvsfx-stub").string(); }
+
+    // Runs a shell command in the test directory; its standard output and error are
+    // kept in out_ and err_.
+    int sh(const std::string& command) {
+        int status = test::run_shell("cd " + sq(dir.path()) + " && (" + command + ") >stdout.txt 2>stderr.txt");
+        out_ = test::read_file(dir.file("stdout.txt"));
+        err_ = test::read_file(dir.file("stderr.txt"));
+        sfs::remove(dir.file("stdout.txt"));
+        sfs::remove(dir.file("stderr.txt"));
+        return status;
+    }
+    int make(const std::string& args) { return sh(sq(make_) + " " + stub_option_ + args); }
+
+    // A tree with what tends to go wrong: nested and empty directories, an empty file,
+    // data that does not deflate, a name that 437 holds and one it does not, and times
+    // from the past.
+    void make_source(const std::string& name) {
+        ASSERT_EQ(sh("mkdir -p " + name + "/docs/deeper " + name + "/empty-dir && "
+                     "seq 1 3000 > " + name + "/numbers.txt && "
+                     ": > " + name + "/empty.txt && "
+                     "head -c 150000 /dev/urandom > " + name + "/docs/noise.bin && "
+                     "echo deep > " + name + "/docs/deeper/deep.txt && "
+                     "printf 'caf\\303\\251\\n' > " + name + "/docs/caf$(printf '\\303\\251').txt && "
+                     "printf 'euro\\n' > " + name + "/$(printf '\\342\\202\\254')uro.txt && "
+                     "find " + name + " -exec touch -d '2011-03-04 05:06:08' {} +"),
+                  0);
+    }
+    void expect_same_tree(const std::string& source, const std::string& extracted, const std::string& oem) {
+        EXPECT_EQ(sh("python3 " + sq(compare_) + " " + source + " " + extracted + " --oem " + oem), 0)
+            << extracted << ":\n" << out_ << err_;
+    }
+    // unzip -t passes, and without a note of bytes before the archive (offsets that do
+    // not count from the start of the file).
+    void expect_unzip_test(const std::string& archive, const std::string& password = "") {
+        std::string p = password.empty() ? "" : "-P " + password + " ";
+        EXPECT_EQ(sh("unzip -t " + p + archive), 0) << out_ << err_;
+        EXPECT_THAT(out_ + err_, ::testing::Not(::testing::HasSubstr("extra bytes"))) << archive;
+    }
+    void expect_cli_lists(const std::string& archive, int members) {
+        EXPECT_EQ(sh(sq(env("QVSFX_CLI")) + " --list " + archive), 0) << err_;
+        EXPECT_THAT(out_, ::testing::HasSubstr(std::to_string(members) + " member(s)"));
+    }
+    // Extracts with qvsfx-cli into a fresh folder and compares; skips while qvsfx-cli
+    // has no extract mode.
+    void expect_cli_extracts(const std::string& archive, const std::string& source, const std::string& password = "") {
+        std::string into = "cli-" + archive;
+        sfs::create_directory(dir.file(into));
+        int status = sh("cd " + into + " && " + cli_extract_command(dir.file(archive), password));
+        if (status == 2 && err_.find("usage: qvsfx-cli --list") != std::string::npos)
+            GTEST_SKIP() << "qvsfx-cli has no extract mode yet";
+        ASSERT_EQ(status, 0) << out_ << err_;
+        // The engine's names are ANSI inside and UTF-8 on a Linux disk: no OEM form.
+        expect_same_tree(source, into, "utf-8");
+    }
+
+    test::TempDir dir;
+    std::string make_, compare_, out_, err_, stub_option_;
+};
+
+TEST_F(MakeRoundTrip, FolderExtractsAlikeWithUnzipAnd7z) {
+    make_source("src");
+    ASSERT_EQ(make("-o setup.exe --caption 'Hello Setup' --dest 'C:\\HELLO' --recreate-dirs "
+                   "--overwrite=always src"),
+              0)
+        << err_;
+    // Nothing on standard error when it is not a terminal: no progress line.
+    EXPECT_EQ(err_, "");
+    EXPECT_NE(sfs::status(dir.file("setup.exe")).permissions() & sfs::perms::owner_exec, sfs::perms::none);
+
+    expect_unzip_test("setup.exe");
+    ASSERT_EQ(sh("LC_ALL=C.UTF-8 unzip -q setup.exe -d by-unzip"), 0) << err_;
+    expect_same_tree("src", "by-unzip", "latin-1");
+    ASSERT_EQ(sh("LC_ALL=C.UTF-8 7z x -oby-7z setup.exe"), 0) << out_;
+    expect_same_tree("src", "by-7z", "cp437");
+    expect_cli_lists("setup.exe", 9);
+
+    SfxConfig config;
+    config.load_sfx_config(dir.file("setup.exe").c_str());
+    EXPECT_STREQ(config.window_caption(), "Hello Setup");
+    EXPECT_STREQ(config.default_directory(), "C:\\HELLO");
+    EXPECT_EQ(config.flags(), SFX_RECREATE_DIRS | SFX_OVERWRITE_ALWAYS);
+}
+
+TEST_F(MakeRoundTrip, DefaultStubIsTheStrippedConsoleExtractor) {
+    if (!stub_option_.empty()) GTEST_SKIP() << "qvsfx-stub is too large in this build";
+    make_source("src");
+    ASSERT_EQ(make("-o setup.exe src"), 0) << err_;
+    std::string stub = test::read_file(default_stub());
+    std::string built = test::read_file(dir.file("setup.exe"));
+    EXPECT_EQ(built.substr(0, stub.size()), stub);
+    // The self-extractor is a program that runs: here it lists its own archive.
+    EXPECT_EQ(sh("./setup.exe --list setup.exe"), 0) << err_;
+    EXPECT_THAT(out_, ::testing::HasSubstr("9 member(s)"));
+}
+
+TEST_F(MakeRoundTrip, FolderExtractsWithQvsfxCli) {
+    make_source("src");
+    ASSERT_EQ(make("-o setup.exe src"), 0) << err_;
+    expect_cli_extracts("setup.exe", "src");
+}
+
+TEST_F(MakeRoundTrip, EncryptedFolderNeedsItsPassword) {
+    make_source("src");
+    test::write_file(dir.file("pw.txt"), "Sesame 42\n");
+    ASSERT_EQ(make("-q -o locked.exe --password-file pw.txt src"), 0) << err_;
+    expect_unzip_test("locked.exe", "'Sesame 42'");
+    EXPECT_NE(sh("unzip -t -P wrong locked.exe"), 0);
+    ASSERT_EQ(sh("LC_ALL=C.UTF-8 unzip -q -P 'Sesame 42' locked.exe -d by-unzip"), 0) << err_;
+    expect_same_tree("src", "by-unzip", "latin-1");
+    ASSERT_EQ(sh("LC_ALL=C.UTF-8 7z x '-pSesame 42' -oby-7z locked.exe"), 0) << out_;
+    expect_same_tree("src", "by-7z", "cp437");
+}
+
+TEST_F(MakeRoundTrip, EncryptedFolderExtractsWithQvsfxCli) {
+    make_source("src");
+    test::write_file(dir.file("pw.txt"), "Sesame 42\n");
+    ASSERT_EQ(make("-q -o locked.exe --password-file pw.txt src"), 0) << err_;
+    expect_cli_extracts("locked.exe", "src", "'Sesame 42'");
+}
+
+struct ZipMaker {
+    const char* what;
+    const char* command;  // makes input.zip from the folder src
+};
+
+void PrintTo(const ZipMaker& m, std::ostream* os) { *os << m.what; }
+
+class WrappedZip : public MakeRoundTrip, public ::testing::WithParamInterface<ZipMaker> {};
+
+TEST_P(WrappedZip, ReadsTheSameAsTheZipItCameFrom) {
+    make_source("src");
+    ASSERT_EQ(sh(GetParam().command), 0) << GetParam().what << ": " << err_;
+    // unzip warns (status 1) about data in front of an archive whose offsets ignore it.
+    ASSERT_LE(sh("LC_ALL=C.UTF-8 unzip -q input.zip -d from-input"), 1) << err_;
+    ASSERT_EQ(make("-o wrapped.exe input.zip"), 0) << GetParam().what << ": " << err_;
+    expect_unzip_test("wrapped.exe");
+    ASSERT_EQ(sh("LC_ALL=C.UTF-8 unzip -q wrapped.exe -d from-wrapped"), 0) << err_;
+    EXPECT_EQ(sh("python3 " + sq(compare_) + " from-input from-wrapped"), 0) << GetParam().what << ":\n" << out_;
+    ASSERT_EQ(sh("LC_ALL=C.UTF-8 7z x -oby-7z wrapped.exe"), 0) << out_;
+    EXPECT_EQ(sh("python3 -c \"import sys, zipfile\n"
+                 "sys.exit(zipfile.ZipFile('input.zip').comment != zipfile.ZipFile('wrapped.exe').comment)\""),
+              0)
+        << "the comment is kept";
+    EXPECT_EQ(sh(sq(env("QVSFX_CLI")) + " --list wrapped.exe"), 0) << err_;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Makers, WrappedZip,
+    ::testing::Values(
+        ZipMaker{"Info-ZIP zip", "cd src && zip -qr ../input.zip ."},
+        ZipMaker{"Info-ZIP zip with a comment", "cd src && zip -qr ../input.zip . && cd .. && "
+                                                "echo 'An archive comment' | zip -qz input.zip"},
+        ZipMaker{"7z", "cd src && 7z a -tzip ../input.zip . >/dev/null"},
+        ZipMaker{"Python zipfile streaming (data descriptors)",
+                 "cd src && python3 -c \"import os, sys, zipfile\n"
+                 "z = zipfile.ZipFile(sys.stdout.buffer, 'w', zipfile.ZIP_DEFLATED)\n"
+                 "for root, dirs, files in sorted(os.walk('.')):\n"
+                 "    for f in sorted(files):\n"
+                 "        p = os.path.join(root, f)\n"
+                 "        with open(p, 'rb') as i, z.open(os.path.normpath(p), 'w') as o: o.write(i.read())\n"
+                 "z.close()\" | cat > ../input.zip"},
+        ZipMaker{"data in front, offsets not adjusted",
+                 "cd src && zip -qr ../plain.zip . && cd .. && head -c 33333 /dev/urandom > input.zip && "
+                 "cat plain.zip >> input.zip"},
+        ZipMaker{"data in front, offsets adjusted (zip -A)",
+                 "cd src && zip -qr ../plain.zip . && cd .. && head -c 33333 /dev/urandom > input.zip && "
+                 "cat plain.zip >> input.zip && zip -qA input.zip"}));
+
+TEST_F(MakeRoundTrip, WrappedZipTakesANewComment) {
+    make_source("src");
+    ASSERT_EQ(sh("cd src && zip -qr ../input.zip . && cd .. && echo old | zip -qz input.zip"), 0);
+    test::write_file(dir.file("note.txt"), "Read the manual first.");
+    ASSERT_EQ(make("-o a.exe --comment @note.txt input.zip"), 0) << err_;
+    ASSERT_EQ(sh("unzip -z a.exe"), 0);
+    EXPECT_THAT(out_, ::testing::HasSubstr("Read the manual first."));
+    ASSERT_EQ(make("-o b.exe --comment 'Given here' src"), 0) << err_;
+    ASSERT_EQ(sh("unzip -z b.exe"), 0);
+    EXPECT_THAT(out_, ::testing::HasSubstr("Given here"));
+}
+
+struct ErrorCase {
+    const char* what;
+    std::string args;  // run in a directory with src/, input.zip, damaged.zip, big.bin
+    int status;
+    const char* message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
+
+class MakeErrors : public MakeRoundTrip, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(MakeErrors, ExitWithAMessageAndLeaveTheOutputAlone) {
+    const ErrorCase& k = GetParam();
+    make_source("src");
+    ASSERT_EQ(sh("cd src && zip -qr ../input.zip . && cd .. && cp input.zip damaged.zip && "
+                 "printf 'XX' | dd of=damaged.zip bs=1 seek=0 conv=notrunc 2>/dev/null && "
+                 "head -c 400000 /dev/zero > big.bin && echo previous > out.exe"),
+              0);
+    EXPECT_EQ(make(k.args), k.status) << k.what << ": " << err_;
+    EXPECT_THAT(err_, ::testing::HasSubstr(k.message)) << k.what;
+    EXPECT_EQ(test::read_file(dir.file("out.exe")), "previous\n") << k.what;
+    EXPECT_EQ(sh("test -z \"$(ls | grep -i '^qvm.*\\.tmp$')\""), 0) << k.what << ": a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MakeErrors,
+    ::testing::Values(
+        ErrorCase{"no such input", "-o out.exe missing", 1, "cannot find missing"},
+        ErrorCase{"unknown option", "-o out.exe --shiny src", 2, "unknown option '--shiny'"},
+        ErrorCase{"no output", "src", 2, "no output given"},
+        ErrorCase{"caption too long", "-o out.exe --caption " + std::string(261, 'c') + " src", 2,
+                  "the self-extractor keeps 260"},
+        ErrorCase{"bar in a group field", "-o out.exe --group 'A|B' --group-command x src", 2, "separates fields"},
+        ErrorCase{"password on the command line", "-o out.exe --password=secret src", 2, "visible to every user"},
+        ErrorCase{"password for a zip", "-o out.exe --password-file input.zip input.zip", 2,
+                  "a .zip input is taken as it is"},
+        ErrorCase{"stub too large", "-o out.exe --stub big.bin src", 1, "first 300000 bytes"},
+        ErrorCase{"stub missing", "-o out.exe --stub nothing.exe src", 1, "cannot read the stub nothing.exe"},
+        ErrorCase{"damaged zip", "-o out.exe damaged.zip", 1, "damaged"},
+        ErrorCase{"not a zip", "-o out.exe big.bin", 1, "not a ZIP archive"},
+        ErrorCase{"output in a missing folder", "-o nowhere/out.exe src", 1, "cannot create a file in nowhere"}));
+
+TEST_F(MakeRoundTrip, OutputInsideThePackedFolderIsNotPackedIntoItself) {
+    make_source("src");
+    ASSERT_EQ(make("-o src/setup.exe src"), 0) << err_;
+    ASSERT_EQ(make("-o src/setup.exe src"), 0) << err_;
+    ASSERT_EQ(sh("unzip -Z1 src/setup.exe"), 0);
+    EXPECT_THAT(out_, ::testing::Not(::testing::HasSubstr("setup.exe")));
+    EXPECT_THAT(out_, ::testing::Not(::testing::HasSubstr(".TMP")));
+}
+
+TEST_F(MakeRoundTrip, HelpNamesTheStubAndTheOptions) {
+    ASSERT_EQ(make("--help"), 0);
+    for (const char* text : {"--stub FILE", "qvsfx-cli", "--password-file", "--extension MARKER.EXT=COMMAND",
+                             "--overwrite=prompt|always|never", "--comment TEXT|@FILE"})
+        EXPECT_THAT(out_, ::testing::HasSubstr(text));
+}
+
+}  // namespace
