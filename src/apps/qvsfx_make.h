@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "extract/traditional_cipher.h"
 #include "platform/fs.h"
 #include "sfxconfig/sfx_config.h"
 
@@ -139,11 +140,10 @@ public:
     void restart();
 
 private:
-    void begin();
     std::string password_;
-    uint8_t plain_header_[12];
-    uint8_t header_[12];
-    uint32_t keys_[3];
+    uint8_t plain_header_[kEncryptionHeaderSize];
+    uint8_t header_[kEncryptionHeaderSize];
+    CipherKeys keys_;
 };
 
 // The progress line on a terminal while a folder is packed.

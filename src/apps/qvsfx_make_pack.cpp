@@ -225,7 +225,7 @@ bool Packer::add(const Entry& e, Member* m) {
     }
     if (!out_.write(local_header(*m))) return false;
     uint64_t data_start = out_.position();
-    if (encryptor_ && !out_.write(encryptor_->header(), 12)) return false;
+    if (encryptor_ && !out_.write(encryptor_->header(), kEncryptionHeaderSize)) return false;
 
     bool deflated = false;
     if (settings_.level > 0) {
@@ -240,14 +240,14 @@ bool Packer::add(const Entry& e, Member* m) {
         if (!out_.seek(data_start) || !src.open()) return false;
         if (encryptor_) {
             encryptor_->restart();
-            if (!out_.write(encryptor_->header(), 12)) return false;
+            if (!out_.write(encryptor_->header(), kEncryptionHeaderSize)) return false;
         }
         if (!store_pass(e, src, m) || !out_.truncate_here()) return false;
         m->method = 0;
     }
     if (encryptor_) {
         if (m->crc != known_crc) return fail("%s changed while it was packed", e.path.c_str());
-        m->compressed += 12;
+        m->compressed += kEncryptionHeaderSize;
     }
     m->version_needed = m->method == 8 || encryptor_ ? 20 : 10;
     uint64_t end = out_.position();

@@ -26,8 +26,6 @@ std::string env(const char* name) {
 std::string sq(const std::string& s) { return "'" + s + "'"; }
 
 // Extracting with qvsfx-cli: its option list, run in the destination directory.
-// Until qvsfx-cli has an extract mode it answers this with its usage text, and the
-// tests that need it skip.
 std::string cli_extract_command(const std::string& archive, const std::string& password = "") {
     std::string options = "-DIRECTORIES -OVERWRITE";
     if (!password.empty()) options += " -PASSWORD=" + password;
@@ -98,15 +96,11 @@ protected:
         EXPECT_EQ(sh(sq(env("QVSFX_CLI")) + " --list " + archive), 0) << err_;
         EXPECT_THAT(out_, ::testing::HasSubstr(std::to_string(members) + " member(s)"));
     }
-    // Extracts with qvsfx-cli into a fresh folder and compares; skips while qvsfx-cli
-    // has no extract mode.
+    // Extracts with qvsfx-cli into a fresh folder and compares.
     void expect_cli_extracts(const std::string& archive, const std::string& source, const std::string& password = "") {
         std::string into = "cli-" + archive;
         sfs::create_directory(dir.file(into));
-        int status = sh("cd " + into + " && " + cli_extract_command(dir.file(archive), password));
-        if (status == 2 && err_.find("usage: qvsfx-cli --list") != std::string::npos)
-            GTEST_SKIP() << "qvsfx-cli has no extract mode yet";
-        ASSERT_EQ(status, 0) << out_ << err_;
+        ASSERT_EQ(sh("cd " + into + " && " + cli_extract_command(dir.file(archive), password)), 0) << out_ << err_;
         // The engine's names are ANSI inside and UTF-8 on a Linux disk: no OEM form.
         expect_same_tree(source, into, "utf-8");
     }
@@ -151,12 +145,6 @@ TEST_F(MakeRoundTrip, DefaultStubIsTheStrippedConsoleExtractor) {
     EXPECT_THAT(out_, ::testing::HasSubstr("9 member(s)"));
 }
 
-TEST_F(MakeRoundTrip, FolderExtractsWithQvsfxCli) {
-    make_source("src");
-    ASSERT_EQ(make("-o setup.exe src"), 0) << err_;
-    expect_cli_extracts("setup.exe", "src");
-}
-
 TEST_F(MakeRoundTrip, EncryptedFolderNeedsItsPassword) {
     make_source("src");
     test::write_file(dir.file("pw.txt"), "Sesame 42\n");
@@ -169,12 +157,34 @@ TEST_F(MakeRoundTrip, EncryptedFolderNeedsItsPassword) {
     expect_same_tree("src", "by-7z", "cp437");
 }
 
-TEST_F(MakeRoundTrip, EncryptedFolderExtractsWithQvsfxCli) {
+struct CliCase {
+    const char* what;
+    const char* options;
+    const char* password;  // as a shell word; "" for none
+    bool deflated;
+};
+
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.what; }
+
+class CliExtraction : public MakeRoundTrip, public ::testing::WithParamInterface<CliCase> {};
+
+TEST_P(CliExtraction, ExtractsTheTreeItWasMadeFrom) {
+    const CliCase& k = GetParam();
+#ifdef QVSFX_INFLATE_STANDIN
+    if (k.deflated) GTEST_SKIP() << "the engine's inflater is still a stand-in";
+#endif
     make_source("src");
     test::write_file(dir.file("pw.txt"), "Sesame 42\n");
-    ASSERT_EQ(make("-q -o locked.exe --password-file pw.txt src"), 0) << err_;
-    expect_cli_extracts("locked.exe", "src", "'Sesame 42'");
+    ASSERT_EQ(make(std::string("-q -o setup.exe ") + k.options + " src"), 0) << err_;
+    expect_cli_extracts("setup.exe", "src", k.password);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliExtraction,
+                         ::testing::Values(CliCase{"deflated", "", "", true},
+                                           CliCase{"stored", "--level 0", "", false},
+                                           CliCase{"deflated and encrypted", "--password-file pw.txt", "'Sesame 42'", true},
+                                           CliCase{"stored and encrypted", "--level 0 --password-file pw.txt",
+                                                   "'Sesame 42'", false}));
 
 struct ZipMaker {
     const char* what;
