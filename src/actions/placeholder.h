@@ -1,0 +1,9 @@
+#pragma once
+// Text substitution for the configured group commands and extension command lines.
+#include <memory>
+
+// A new text in which every occurrence of placeholder in text is replaced by
+// replacement. Occurrences are counted overlapping (searching again one character after
+// each match) but replaced left to right, continuing after each replaced one. No
+// memory ends the process (error 50).
+std::unique_ptr<char[]> replace_placeholder(const char* text, const char* replacement, const char* placeholder);
