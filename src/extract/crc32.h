@@ -1,6 +1,8 @@
 #pragma once
-// The ZIP CRC-32 (reflected polynomial 0xEDB88320, table-driven). The update neither
-// presets nor complements: callers preset 0xFFFFFFFF and compare the complement.
+// The CRC-32 of ZIP members: ISO 3309 / ITU-T V.42, bit-reflected polynomial 0xEDB88320.
+// The update neither presets nor complements the register: a member's CRC-32 is
+// ~crc32_update(0xFFFFFFFF, data, n), and a register can be carried across any split of
+// the data into pieces. The authenticity sum starts it from other values.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,0 +1,177 @@
+#include "inflate_test_support.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "extract/crc32.h"
+
+namespace test {
+
+RunBuffers::RunBuffers(uint32_t input_size, const std::string& window_fill)
+    : input_size_(input_size),
+      work_(new uint8_t[kInflateWorkSize]()),
+      window_(new uint8_t[kInflateWindowSize]()),
+      input_(new uint8_t[input_size]()) {
+    std::memcpy(window_.get(), window_fill.data(), std::min<size_t>(window_fill.size(), kInflateWindowSize));
+}
+
+InflateBuffers RunBuffers::buffers() const {
+    return InflateBuffers{work_.get(), kInflateWorkSize, window_.get(), kInflateWindowSize, input_.get(), input_size_};
+}
+
+std::string RunBuffers::window() const { return std::string(reinterpret_cast<const char*>(window_.get()), kInflateWindowSize); }
+
+RecordingIo::RecordingIo(std::string data, uint32_t expected_size)
+    : data_(std::move(data)), expected_size_(expected_size) {}
+
+uint32_t RecordingIo::read_member_data(uint8_t* buffer, uint32_t capacity) {
+    if (exhausted_) ++reads_after_exhausted;
+    size_t n = std::min<size_t>(capacity, data_.size() - taken_);
+    std::memcpy(buffer, data_.data() + taken_, n);
+    taken_ += n;
+    if (n == 0) exhausted_ = true;
+    calls.push_back(IoCall{'R', static_cast<uint32_t>(n), {}});
+    return static_cast<uint32_t>(n);
+}
+
+uint32_t RecordingIo::write_output(const uint8_t* data, uint32_t length) {
+    calls.push_back(IoCall{'W', length, std::string(reinterpret_cast<const char*>(data), length)});
+    uint32_t keep = length;
+    if (output.size() + keep > expected_size_) keep = static_cast<uint32_t>(expected_size_ - output.size());
+    output.append(reinterpret_cast<const char*>(data), keep);
+    crc = crc32_update(crc, data, keep);
+    return keep;
+}
+
+Decoded decode(Decoder decoder, const std::string& data, bool plain_deflate, uint32_t input_size,
+               const std::string& window_fill) {
+    RunBuffers run(input_size, window_fill);
+    RecordingIo io(data);
+    Decoded d;
+    d.result = decoder(io, plain_deflate, run.buffers());
+    d.calls = io.calls;
+    d.output = io.output;
+    for (const IoCall& c : io.calls)
+        if (c.kind == 'W') d.flushes.push_back(c.size);
+    d.window = run.window();
+    d.reads_after_exhausted = io.reads_after_exhausted;
+    return d;
+}
+
+std::string zlib_deflate(const std::string& data, int level, int strategy, size_t split) {
+    z_stream z{};
+    deflateInit2(&z, level, Z_DEFLATED, -15, 9, strategy);
+    std::string out;
+    char chunk[65536];
+    size_t at = 0;
+    int piece = 0;
+    bool done = false;
+    while (!done) {
+        size_t n = split ? std::min(split, data.size() - at) : data.size() - at;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + at));
+        z.avail_in = static_cast<uInt>(n);
+        at += n;
+        int flush = at == data.size() ? Z_FINISH : (piece++ % 2 ? Z_SYNC_FLUSH : Z_FULL_FLUSH);
+        int rc;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(chunk);
+            z.avail_out = sizeof chunk;
+            rc = deflate(&z, flush);
+            out.append(chunk, sizeof chunk - z.avail_out);
+        } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+        done = flush == Z_FINISH;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+bool zlib_inflate(const std::string& compressed, std::string& out) {
+    z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    z.avail_in = static_cast<uInt>(compressed.size());
+    out.clear();
+    char chunk[65536];
+    int rc;
+    do {
+        z.next_out = reinterpret_cast<Bytef*>(chunk);
+        z.avail_out = sizeof chunk;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(chunk, sizeof chunk - z.avail_out);
+    } while (rc == Z_OK && (z.avail_in != 0 || z.avail_out == 0));
+    inflateEnd(&z);
+    return rc == Z_STREAM_END;
+}
+
+namespace {
+uint32_t next_random(uint32_t& s) {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+}  // namespace
+
+std::string random_bytes(size_t n, uint32_t seed) {
+    uint32_t s = seed * 2654435761u + 1;
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(next_random(s) >> 24);
+    return out;
+}
+
+std::string text_like(size_t n, uint32_t seed) {
+    static const char* const kWords[] = {"the ",   "window ", "of ",   "deflate ", "stream ", "and ",  "block ",
+                                         "code ",  "length ", "tree ", "bits ",    "\n",      "data ", "zip ",
+                                         "member ", "table ", "a ",    "flush ",   "CRC ",    "in "};
+    uint32_t s = seed * 2654435761u + 7;
+    std::string out;
+    while (out.size() < n) out += kWords[next_random(s) % 20];
+    out.resize(n);
+    return out;
+}
+
+BitWriter& BitWriter::bits(uint32_t value, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        acc_ |= ((value >> i) & 1u) << n_;
+        if (++n_ == 8) {
+            out_ += static_cast<char>(acc_);
+            acc_ = 0;
+            n_ = 0;
+        }
+    }
+    return *this;
+}
+
+BitWriter& BitWriter::code(uint32_t code, unsigned length) {
+    for (unsigned i = length; i-- > 0;) bits((code >> i) & 1u, 1);
+    return *this;
+}
+
+BitWriter& BitWriter::block_header(bool final_block, unsigned type) { return bits(final_block ? 1 : 0, 1).bits(type, 2); }
+
+BitWriter& BitWriter::fixed(unsigned s) {
+    if (s < 144) return code(0x30 + s, 8);
+    if (s < 256) return code(0x190 + (s - 144), 9);
+    if (s < 280) return code(s - 256, 7);
+    return code(0xC0 + (s - 280), 8);
+}
+
+BitWriter& BitWriter::fixed_distance(unsigned s) { return code(s, 5); }
+
+BitWriter& BitWriter::align() { return bits(0, (8 - n_) % 8); }
+
+BitWriter& BitWriter::byte(uint8_t b) { return bits(b, 8); }
+
+BitWriter& BitWriter::bytes(const std::string& s) {
+    for (char c : s) byte(static_cast<uint8_t>(c));
+    return *this;
+}
+
+std::string BitWriter::str() const {
+    std::string s = out_;
+    if (n_ != 0) s += static_cast<char>(acc_);
+    return s;
+}
+
+}  // namespace test
