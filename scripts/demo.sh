@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The main job on the shipped sample: pack samples/hello into a ZIP, append it to a
-# program image the way a self-extractor carries it, and list its directory with
-# qvsfx-cli, natively and as the Windows build under Wine.
+# The main job on the shipped sample: pack samples/hello into a self-extracting
+# setup.exe with qvsfx-make, then extract it with qvsfx-cli into fresh folders, natively
+# and as the Windows build under Wine, and show what came out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,15 +13,24 @@ wine_env_start
 
 out=build/demo
 rm -rf "$out" && mkdir -p "$out"
-scripts/make-sample-zip.py samples/hello "$out/sample.zip"
-cli=build/native/src/apps/qvsfx-cli
-cat "$cli" "$out/sample.zip" > "$out/sample-native.exe"
-cat build/win32/src/apps/qvsfx-cli.exe "$out/sample.zip" > "$out/sample-win32.exe"
-# The offsets in the appended archive must count from the start of the whole file.
-zip -qA "$out/sample-native.exe"
-zip -qA "$out/sample-win32.exe"
+stub=build/win32/src/apps/qvsfx.exe
+[ -f "$stub" ] || stub=build/win32/src/apps/qvsfx-stub.exe
 
-echo "--- native: qvsfx-cli --list $out/sample-native.exe"
-"$cli" --list "$out/sample-native.exe"
-echo "--- Windows build under Wine: qvsfx-cli.exe --list $out/sample-win32.exe"
-wine build/win32/src/apps/qvsfx-cli.exe --list "$out/sample-win32.exe"
+echo "--- qvsfx-make: samples/hello -> $out/setup.exe (stub $(basename "$stub"))"
+build/native/src/apps/qvsfx-make --quiet --stub "$stub" --caption "Hello from QVSFX" --recreate-dirs \
+  --dest 'C:\HELLO' -o "$out/setup.exe" samples/hello
+build/native/src/apps/qvsfx-cli --list "$out/setup.exe"
+
+echo "--- native: qvsfx-cli -directories --dest=$out/native $out/setup.exe"
+build/native/src/apps/qvsfx-cli -directories "--dest=$out/native" "$out/setup.exe"
+echo "--- Windows build under Wine: qvsfx-cli.exe -directories --dest=$out/wine $out/setup.exe"
+wine build/win32/src/apps/qvsfx-cli.exe -directories "--dest=$out/wine" "$out/setup.exe"
+
+echo "--- what came out"
+(cd "$out" && find native wine -type f -exec ls -l --time-style=+%Y-%m-%d\ %H:%M {} + | awk '{print $6, $7, $5, $8}')
+if diff -r samples/hello "$out/native" >/dev/null && diff -r samples/hello "$out/wine" >/dev/null; then
+  echo "both trees equal samples/hello"
+else
+  echo "the extracted trees differ from samples/hello" >&2
+  exit 1
+fi

@@ -99,6 +99,19 @@ TEST_F(CliExtract, ArchivesFromOtherToolsExtractIdentically) {
     }
 }
 
+// Deflated members: Info-ZIP at its fastest and best levels, and 7-Zip's Deflate64
+// (method 9, 64 KB window).
+TEST_F(CliExtract, DeflatedAndDeflate64ArchivesExtractIdentically) {
+    std::vector<std::string> commands = {"zip -q -r -1 ../t.zip .", "zip -q -r -9 ../t.zip ."};
+    if (test::have_tool("7z")) commands.push_back("7z a -tzip -mm=Deflate64 -mx=9 ../t.zip . >/dev/null");
+    for (const auto& command : commands) {
+        ASSERT_EQ(sh("rm -rf t.zip out && cd src && " + command), 0) << command;
+        EXPECT_EQ(cli("-directories --dest=out t.zip"), 0) << command << ": " << err();
+        expect_same_tree("out");
+        EXPECT_EQ(cli("-test t.zip"), 0) << command;
+    }
+}
+
 TEST_F(CliExtract, SelfExtractorWithAppendedArchive) {
     ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip . && cd .. && head -c 50000 /dev/zero > setup.exe && "
                  "cat s.zip >> setup.exe && zip -qA setup.exe"),
