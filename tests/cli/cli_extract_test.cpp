@@ -142,6 +142,18 @@ TEST_F(CliExtract, ExitStatusesAndStandardError) {
     EXPECT_THAT(err(), ::testing::HasSubstr("Unknown or illegal option -  bogus"));
 }
 
+// A disk that fills up during an extraction ends the run with "Disk full" and status 31.
+TEST_F(CliExtract, FullDiskEndsWithDiskFull) {
+    ASSERT_EQ(sh("mkdir small && head -c 300000 /dev/urandom > big.bin && zip -q -0 big.zip big.bin"), 0);
+    if (sh("mount -t tmpfs -o size=64k tmpfs small 2>/dev/null") != 0)
+        GTEST_SKIP() << "mounting a small tmpfs is not allowed here";
+    int status = cli("--dest=small big.zip");
+    std::string message = err();
+    sh("umount small");
+    EXPECT_EQ(status, 31);
+    EXPECT_THAT(message, ::testing::HasSubstr("Disk full, file:  small/big.bin"));
+}
+
 TEST_F(CliExtract, MemberSelectionFromTheCommandLine) {
     ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip ."), 0);
     EXPECT_EQ(cli("-directories --dest=out s.zip 'docs/*.txt'"), 0) << err();
