@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Checks of the built qvsfx.exe as a file: its size stays under the limit, it imports
+only from system DLLs, and its resources are what the program and Windows expect.
+
+    program_file_test.py QVSFX_EXE
+"""
+import struct
+import sys
+import unittest
+
+# The self-extractor's size limit. Every byte of it is in each self-extractor a user
+# downloads; Info-ZIP's Linux self-extractor stub is 85 KB.
+SIZE_LIMIT = 128 * 1024
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comdlg32.dll", "advapi32.dll", "msvcrt.dll"}
+RT_ICON, RT_STRING, RT_GROUP_ICON, RT_MANIFEST = 3, 6, 14, 24
+LANGUAGE = 1033
+
+EXE = sys.argv.pop(1) if len(sys.argv) > 1 else ""
+
+
+class PeFile:
+    """The parts of a PE file these checks read: sections, imports and resources."""
+
+    def __init__(self, data):
+        self.data = data
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        assert data[pe:pe + 4] == b"PE\0\0", "not a PE file"
+        sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+        optional = pe + 24
+        self.directories = optional + 96  # PE32: after the 96 bytes of fixed fields
+        self.sections = []
+        table = optional + optional_size
+        for i in range(sections):
+            name, vsize, vaddr, rsize, raddr = struct.unpack_from("<8sIIII", data, table + 40 * i)
+            self.sections.append((vaddr, max(vsize, rsize), raddr))
+
+    def offset(self, rva):
+        for vaddr, size, raddr in self.sections:
+            if vaddr <= rva < vaddr + size:
+                return rva - vaddr + raddr
+        raise ValueError("address %#x outside every section" % rva)
+
+    def directory(self, index):
+        return struct.unpack_from("<II", self.data, self.directories + 8 * index)
+
+    def c_string(self, at):
+        return self.data[at:self.data.index(b"\0", at)].decode("ascii")
+
+    def imported_dlls(self):
+        rva, _ = self.directory(1)
+        at, names = self.offset(rva), []
+        while True:
+            lookup, _, _, name, thunks = struct.unpack_from("<IIIII", self.data, at)
+            if name == 0:
+                return names
+            names.append(self.c_string(self.offset(name)))
+            at += 20
+
+    def resources(self):
+        """{(type, id, language): bytes}; names that are strings come as text."""
+        base = self.offset(self.directory(2)[0])
+        found = {}
+
+        def walk(table, path):
+            named, numbered = struct.unpack_from("<12xHH", self.data, base + table)
+            for i in range(named + numbered):
+                key, target = struct.unpack_from("<II", self.data, base + table + 16 + 8 * i)
+                if key & 0x80000000:
+                    at = base + (key & 0x7FFFFFFF)
+                    length = struct.unpack_from("<H", self.data, at)[0]
+                    key = self.data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+                if target & 0x80000000:
+                    walk(target & 0x7FFFFFFF, path + (key,))
+                else:
+                    rva, size = struct.unpack_from("<II", self.data, base + target)
+                    found[path + (key,)] = self.data[self.offset(rva):self.offset(rva) + size]
+
+        walk(0, ())
+        return found
+
+
+class ProgramFile(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(EXE, "rb") as f:
+            cls.data = f.read()
+        cls.pe = PeFile(cls.data)
+        cls.resources = cls.pe.resources()
+
+    def resource(self, kind, number):
+        return self.resources[(kind, number, LANGUAGE)]
+
+    def test_size_under_the_limit(self):
+        print("qvsfx.exe: %d bytes (limit %d)" % (len(self.data), SIZE_LIMIT))
+        self.assertLess(len(self.data), SIZE_LIMIT)
+
+    def test_imports_only_system_dlls(self):
+        dlls = {name.lower() for name in self.pe.imported_dlls()}
+        self.assertLessEqual(dlls, SYSTEM_DLLS)
+
+    def test_every_resource_is_us_english(self):
+        self.assertEqual({key[2] for key in self.resources}, {LANGUAGE})
+
+    def test_manifest_runs_as_invoker_with_the_classic_controls(self):
+        manifest = self.resource(RT_MANIFEST, 1).decode("utf-8")
+        self.assertIn('level="asInvoker"', manifest)
+        self.assertIn("supportedOS", manifest)
+        # No dependency on version 6 of the common controls: the templates keep the
+        # classic look.
+        self.assertNotIn("Microsoft.Windows.Common-Controls", manifest)
+
+    def test_empty_archive_template(self):
+        self.assertEqual(self.resource("QV_STRING", 6), b"PK\x05\x06" + bytes(18))
+
+    def test_icon_sizes(self):
+        group = self.resource(RT_GROUP_ICON, 3)
+        count = struct.unpack_from("<H", group, 4)[0]
+        sizes = sorted(group[6 + 14 * i] for i in range(count))
+        self.assertEqual(sizes, [16, 32, 48])
+
+    def test_texts_in_code_page_1252(self):
+        # String 530 to 545 live in block 34; string 501 in block 32. Each string is a
+        # length and UTF-16 characters; the registered sign came through the code page.
+        def strings(block):
+            data, at, out = self.resource(RT_STRING, block), 0, []
+            for _ in range(16):
+                length = struct.unpack_from("<H", data, at)[0]
+                out.append(data[at + 2:at + 2 + 2 * length].decode("utf-16-le"))
+                at += 2 + 2 * length
+            return out
+
+        self.assertEqual(strings(32)[501 % 16], "File '%s' already exists.\n\nWould you like to replace the "
+                                                "existing file\n\nsize %s bytes modified on %s %s")
+        self.assertEqual(strings(26)[415 % 16], "Attempt was made to load a real-mode application (developed "
+                                                "for an earlier version of Windows). ")
+        about = self.resource(5, 100)
+        self.assertIn("About QVSFX\u00ae".encode("utf-16-le"), about)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
