@@ -28,8 +28,8 @@
 // Every wait ends after MS milliseconds (default 20000). A step that fails prints
 // "FAIL reason", asks for a screenshot ("SHOT failure ..."), ends the program and makes
 // the driver exit with status 1. A screenshot request is a line
-// "SHOT NAME X Y WIDTH HEIGHT" (screen pixels); the driver goes on when the caller
-// answers with a line on standard input, or after 10 seconds.
+// "SHOT NAME X Y WIDTH HEIGHT" (screen pixels); the driver goes on when the caller has
+// made the file SCRIPT.ack (which the driver then removes), or after 30 seconds.
 #include <windows.h>
 
 #include <cstdio>
@@ -49,6 +49,8 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 PROCESS_INFORMATION g_process = {};
 bool g_started = false;
 HWND g_current = nullptr;
+// The file whose appearance answers a screenshot request.
+std::string g_ack;
 
 void say(const std::string& line) {
     std::fputs(line.c_str(), stdout);
@@ -74,20 +76,23 @@ std::string quoted(const std::string& text) {
 // Asks for a screenshot of window (the whole screen when none) and waits for the answer.
 void request_shot(const std::string& name, HWND window) {
     RECT r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (window && IsWindow(window)) GetWindowRect(window, &r);
+    if (window && IsWindow(window)) {
+        // Painted completely before the picture is taken: the redraw is carried out by
+        // the program's thread before the message that follows it is answered.
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        DWORD_PTR ignored;
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kSendTimeout, &ignored);
+        // The client area: without a window manager nothing draws the frame and caption.
+        GetClientRect(window, &r);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    }
     char line[200];
     std::snprintf(line, sizeof line, "SHOT %s %ld %ld %ld %ld", name.c_str(), r.left, r.top, r.right - r.left,
                   r.bottom - r.top);
     say(line);
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    // A pipe from the caller: wait for its answer, bounded.
-    for (DWORD waited = 0; waited < 10000; waited += kPoll) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) return;
-        if (available) {
-            char buffer[64];
-            DWORD n = 0;
-            ReadFile(in, buffer, sizeof buffer, &n, nullptr);
+    for (DWORD waited = 0; waited < 30000; waited += kPoll) {
+        if (GetFileAttributesA(g_ack.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            DeleteFileA(g_ack.c_str());
             return;
         }
         Sleep(kPoll);
@@ -371,6 +376,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: ui_driver SCRIPT\n", stderr);
         return 2;
     }
+    g_ack = std::string(argv[1]) + ".ack";
     FILE* script = std::fopen(argv[1], "r");
     if (!script) fail(std::string("cannot read ") + argv[1]);
     char line[2048];

@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -125,6 +126,72 @@ class Transcript:
         return None
 
 
+def make_sfx(folder, out, options=(), cwd=None):
+    """Packs folder with the Windows qvsfx-make into the self-extractor out; options go
+    to qvsfx-make. Returns qvsfx-make's exit status and error output."""
+    args = [MAKE, "-q", "--level", PACK_LEVEL, "--stub", winpath(QVSFX), "-o", winpath(out)]
+    r = wine(args + list(options) + [winpath(folder)], cwd=cwd)
+    return r.returncode, r.stderr.decode("utf-8", "replace")
+
+
+def take_shot(line, out_pattern):
+    """SHOT NAME X Y W H: that region of the screen (all of it for a failure) into
+    out_pattern % NAME."""
+    parts = line.split()
+    shot, x, y, w, h = parts[1], int(parts[2]), int(parts[3]), int(parts[4]), int(parts[5])
+    args = ["import", "-window", "root"]
+    if shot != "failure" and w > 0 and h > 0:
+        args += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
+    # The X server may still be drawing what the program painted: taken again until two
+    # pictures in a row are the same, a few times at most.
+    out, previous = out_pattern % shot, None
+    raw = out + ".ppm"
+    for _ in range(8):
+        subprocess.run(args + [raw], stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        with open(raw, "rb") as f:
+            picture = f.read()
+        if picture == previous:
+            break
+        previous = picture
+        time.sleep(0.2)
+    subprocess.run(["convert", raw, "-strip", out], stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    os.remove(raw)
+
+
+def run_driver(sfx, steps, log, shot_pattern, cwd=None):
+    """Starts sfx under the UI driver and runs steps (lines of its script). The
+    transcript goes to the file log; screenshots to shot_pattern % NAME."""
+    script = log + ".script"
+    with open(script, "w", encoding="cp1252") as f:
+        f.write("start %s\n" % winpath(sfx))
+        f.write("\n".join(steps) + "\n")
+    lines = []
+    process = subprocess.Popen([WINE_RUN, DRIVER, winpath(script)], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=cwd)
+    # A driver that hangs without a word is ended at the limit.
+    watchdog = threading.Timer(RUN_LIMIT, process.kill)
+    watchdog.start()
+    status = None
+    try:
+        for raw in process.stdout:
+            line = raw.decode("cp1252").rstrip("\r\n")
+            lines.append(line)
+            if line.startswith("SHOT "):
+                take_shot(line, shot_pattern)
+                open(script + ".ack", "w").close()
+        status = process.wait(timeout=30)
+        if not watchdog.is_alive():
+            lines.append("FAIL the run took longer than %d s" % RUN_LIMIT)
+    finally:
+        watchdog.cancel()
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        with open(log, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+    return Transcript(lines, status)
+
+
 class SelfExtractorTest(unittest.TestCase):
     """A test case with a scratch folder, self-extractors made in it and the driver."""
 
@@ -148,64 +215,23 @@ class SelfExtractorTest(unittest.TestCase):
         return root
 
     def make_sfx(self, folder, name="setup.exe", options=()):
-        """Packs folder with qvsfx-make into a self-extractor; options go to qvsfx-make."""
         out = self.path(name)
-        args = [MAKE, "-q", "--level", PACK_LEVEL, "--stub", winpath(QVSFX), "-o", winpath(out)]
-        r = wine(args + list(options) + [winpath(folder)], cwd=self.work)
-        self.assertEqual(r.returncode, 0, "qvsfx-make failed: %s" % r.stderr.decode("utf-8", "replace"))
+        status, errors = make_sfx(folder, out, options, cwd=self.work)
+        self.assertEqual(status, 0, "qvsfx-make failed: %s" % errors)
         return out
 
-    def drive(self, sfx, steps, expect_success=True):
-        """Starts sfx under the driver and runs steps (lines of the driver's script)."""
+    def drive(self, sfx, steps):
+        """Runs steps under the driver; a failing run fails the test, naming its log and
+        its screenshot."""
         self.runs += 1
-        name = "%s-%d" % (self.id().split(".", 1)[-1], self.runs) if self.runs > 1 else self.id().split(".", 1)[-1]
-        script = self.path("script-%d.txt" % self.runs)
-        with open(script, "w", encoding="cp1252") as f:
-            f.write("start %s\n" % winpath(sfx))
-            f.write("\n".join(steps) + "\n")
+        name = self.id().split(".", 1)[-1] + ("-%d" % self.runs if self.runs > 1 else "")
         log = os.path.join(LOGS, name + ".log")
-        lines = []
-        process = subprocess.Popen([WINE_RUN, DRIVER, winpath(script)], stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=self.work)
-        deadline = time.monotonic() + RUN_LIMIT
-        status = None
-        try:
-            for raw in process.stdout:
-                line = raw.decode("cp1252").rstrip("\r\n")
-                lines.append(line)
-                if line.startswith("SHOT "):
-                    self.take_shot(name, line)
-                    try:
-                        process.stdin.write(b"done\n")
-                        process.stdin.flush()
-                    except BrokenPipeError:
-                        pass
-                if time.monotonic() > deadline:
-                    lines.append("FAIL the run took longer than %d s" % RUN_LIMIT)
-                    break
-            status = process.wait(timeout=30)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-            with open(log, "w", encoding="utf-8") as f:
-                f.write("\n".join(lines) + "\n")
-        transcript = Transcript(lines, status)
-        if expect_success and (transcript.failure or status != 0):
-            shot = os.path.join(LOGS, name + "-failure.png")
+        transcript = run_driver(sfx, steps, log, os.path.join(LOGS, name + "-%s.png"), cwd=self.work)
+        if transcript.failure or transcript.status != 0:
             self.fail("the UI driver failed: %s\nlog: %s\nscreenshot: %s\n%s" %
-                      (transcript.failure, log, shot, "\n".join(lines[-25:])))
+                      (transcript.failure, log, os.path.join(LOGS, name + "-failure.png"),
+                       "\n".join(transcript.lines[-25:])))
         return transcript
-
-    def take_shot(self, name, line):
-        """SHOT NAME X Y W H: the region of the screen, or all of it for a failure."""
-        parts = line.split()
-        shot, x, y, w, h = parts[1], int(parts[2]), int(parts[3]), int(parts[4]), int(parts[5])
-        out = os.path.join(LOGS, "%s-%s.png" % (name, shot))
-        args = ["import", "-window", "root"]
-        if shot != "failure" and w > 0 and h > 0:
-            args += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
-        subprocess.run(args + [out], stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
 
     def assertTreesEqual(self, source, extracted):
         self.assertEqual(compare_trees(source, extracted), "", "the extracted tree differs from the source")
