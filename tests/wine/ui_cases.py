@@ -56,7 +56,7 @@ def answer(kind, button, steps=()):
 
 def corrupt(path, needle, offset=0):
     """Flips one byte of a self-extractor at the first place behind the program image
-    where needle occurs, plus offset."""
+    where needle occurs, plus offset (a member's bytes are found in stored archives)."""
     with open(path, "r+b") as f:
         data = f.read()
         at = data.index(needle, os.path.getsize(uitest.QVSFX)) + offset
@@ -219,7 +219,7 @@ class TestButton(SelfExtractorTest):
 
     def test_damaged_member(self):
         source = self.tree("sample", SAMPLE)
-        sfx = self.make_sfx(source, options=["--recreate-dirs"])
+        sfx = self.make_sfx(source, options=["--recreate-dirs"], level=uitest.STORED)
         corrupt(sfx, SAMPLE["readme.txt"], 100)
         t = self.drive(sfx, ["window main", "click %d" % TEST, "window message", "text box", "window main",
                              "text %d" % WARNINGS, "text %d" % PROGRESS_NAME, "window message",
@@ -412,7 +412,7 @@ class Warnings(SelfExtractorTest):
     def test_counted_and_shown(self):
         files = {"a.txt": b"alpha " * 100, "b.txt": b"bravo " * 100, "c.txt": b"charlie " * 100}
         source = self.tree("sample", files)
-        sfx = self.make_sfx(source, options=["--display-messages"])
+        sfx = self.make_sfx(source, options=["--display-messages"], level=uitest.STORED)
         corrupt(sfx, files["a.txt"], 7)
         corrupt(sfx, files["c.txt"], 7)
         target = self.path("out")

@@ -3,6 +3,7 @@
 // each observation on standard output, one line each, for the test to compare.
 //
 //   ui_driver SCRIPT
+//   ui_driver --desktop     only start the desktop (see main)
 //
 // SCRIPT holds one step a line; texts with blanks are quoted ("..."; \" and \\ inside).
 //   start PATH              start the program; its windows are the ones looked at
@@ -373,9 +374,12 @@ void run_step(const std::vector<std::string>& w) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fputs("usage: ui_driver SCRIPT\n", stderr);
+        std::fputs("usage: ui_driver SCRIPT | --desktop\n", stderr);
         return 2;
     }
+    // Only makes sure that the desktop exists (Wine starts its desktop process when a
+    // program first asks for it), so that later programs do not start it.
+    if (std::strcmp(argv[1], "--desktop") == 0) return GetDesktopWindow() ? 0 : 1;
     g_ack = std::string(argv[1]) + ".ack";
     FILE* script = std::fopen(argv[1], "r");
     if (!script) fail(std::string("cannot read ") + argv[1]);

@@ -28,9 +28,10 @@ WINE_RUN = os.environ.get("WINE_RUN", "")
 LOGS = os.environ.get("QVSFX_LOGS", os.path.join(tempfile.gettempdir(), "qvsfx-ui-logs"))
 TREE_COMPARE = os.environ.get("TREE_COMPARE", "")
 
-# Members are stored until the engine's inflater replaces its stand-in; qvsfx-make's
-# level 0 stores every file.
-PACK_LEVEL = os.environ.get("QVSFX_PACK_LEVEL", "0")
+# qvsfx-make's deflate level for the test archives; 0 stores every file, which the tests
+# that damage a member's data ask for, so that they can find its bytes.
+PACK_LEVEL = "6"
+STORED = "0"
 
 # Every wait of the driver is bounded by its own time-outs; this bounds a whole run.
 RUN_LIMIT = 240
@@ -126,10 +127,10 @@ class Transcript:
         return None
 
 
-def make_sfx(folder, out, options=(), cwd=None):
+def make_sfx(folder, out, options=(), cwd=None, level=PACK_LEVEL):
     """Packs folder with the Windows qvsfx-make into the self-extractor out; options go
     to qvsfx-make. Returns qvsfx-make's exit status and error output."""
-    args = [MAKE, "-q", "--level", PACK_LEVEL, "--stub", winpath(QVSFX), "-o", winpath(out)]
+    args = [MAKE, "-q", "--level", level, "--stub", winpath(QVSFX), "-o", winpath(out)]
     r = wine(args + list(options) + [winpath(folder)], cwd=cwd)
     return r.returncode, r.stderr.decode("utf-8", "replace")
 
@@ -168,27 +169,30 @@ def run_driver(sfx, steps, log, shot_pattern, cwd=None):
     lines = []
     process = subprocess.Popen([WINE_RUN, DRIVER, winpath(script)], stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=cwd)
-    # A driver that hangs without a word is ended at the limit.
-    watchdog = threading.Timer(RUN_LIMIT, process.kill)
-    watchdog.start()
-    status = None
-    try:
+
+    def read():
         for raw in process.stdout:
             line = raw.decode("cp1252").rstrip("\r\n")
             lines.append(line)
             if line.startswith("SHOT "):
                 take_shot(line, shot_pattern)
                 open(script + ".ack", "w").close()
-        status = process.wait(timeout=30)
-        if not watchdog.is_alive():
-            lines.append("FAIL the run took longer than %d s" % RUN_LIMIT)
-    finally:
-        watchdog.cancel()
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        with open(log, "w", encoding="utf-8") as f:
-            f.write("\n".join(lines) + "\n")
+
+    # The transcript is read beside the wait for the driver's end: a Wine process that
+    # the driver's run started (the desktop, a service) may hold the output pipe open
+    # long after the driver has ended.
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    status = None
+    try:
+        status = process.wait(timeout=RUN_LIMIT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        lines.append("FAIL the run took longer than %d s" % RUN_LIMIT)
+    reader.join(timeout=10)
+    with open(log, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
     return Transcript(lines, status)
 
 
@@ -214,9 +218,9 @@ class SelfExtractorTest(unittest.TestCase):
         write_tree(root, files, mtime)
         return root
 
-    def make_sfx(self, folder, name="setup.exe", options=()):
+    def make_sfx(self, folder, name="setup.exe", options=(), level=PACK_LEVEL):
         out = self.path(name)
-        status, errors = make_sfx(folder, out, options, cwd=self.work)
+        status, errors = make_sfx(folder, out, options, cwd=self.work, level=level)
         self.assertEqual(status, 0, "qvsfx-make failed: %s" % errors)
         return out
 
