@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include "actions/actions.h"
 #include "engine/front_end_seams.h"
 #include "engine/startup.h"
 #include "ui/main_dialog.h"
@@ -32,6 +33,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     load_program_icon(instance);
     TeardownHooks hooks;
     hooks.destroy_icon = destroy_program_icon;
+    hooks.close_dde = close_dde;
     set_teardown_hooks(hooks);
 
     ProgramEntry entry;
