@@ -198,6 +198,34 @@ class Extract(SelfExtractorTest):
         self.assertTreesEqual(source, target)
 
 
+class Actions(SelfExtractorTest):
+    """What follows an extraction: the configured program and the extension registration."""
+
+    def test_program_that_cannot_start(self):
+        source = self.tree("sample", SAMPLE)
+        command = "qvsfx-no-such-program.exe"
+        sfx = self.make_sfx(source, options=["--run", command])
+        target = self.path("out")
+        os.makedirs(target)
+        t = self.drive(sfx, ["window main", "set %d %s" % (DESTINATION, winpath(target)), "click %d" % RUN_AFTER,
+                             "click %d" % EXTRACT] + answer("message", OK, ["title"]) + ["exit"])
+        self.assertEqual(t.text("box"), "File was not found.")
+        self.assertEqual(t.titles(), [command])
+        self.assertEqual(t.exit_status(), 0)
+
+    def test_plain_extension_is_registered(self):
+        source = self.tree("sample", SAMPLE)
+        sfx = self.make_sfx(source, options=["--extension", "^.qvq=notepad.exe %1", "--register-extensions"])
+        target = self.path("out")
+        os.makedirs(target)
+        t = self.drive(sfx, ["window main", "set %d %s" % (DESTINATION, winpath(target)), "click %d" % EXTRACT,
+                             "exit"])
+        self.assertEqual(t.exit_status(), 0)
+        r = uitest.wine(["reg", "query", "HKCR\\.qvq\\shell\\open\\command"])
+        self.assertIn("notepad.exe %1", r.stdout.decode("utf-8", "replace"))
+        uitest.wine(["reg", "delete", "HKCR\\.qvq", "/f"])
+
+
 class TestButton(SelfExtractorTest):
     """Test checks the members and writes nothing."""
 
@@ -381,19 +409,23 @@ class Password(SelfExtractorTest):
 
     def test_wrong_password_five_times(self):
         source, sfx = self.encrypted_sfx({"one.txt": self.FILES["one.txt"]})
-        t, names = self.extract(sfx, self.enter(self.WRONG) * 5 + answer("message", OK))
+        # The warning, then (with "Display messages") the summary at the end.
+        t, names = self.extract(sfx, self.enter(self.WRONG) * 5 + answer("message", OK) + answer("message", OK))
         self.assertEqual(len(t.windows("password")), 5)
-        self.assertEqual(t.text("box"), "Incorrect password one.txt")
+        self.assertEqual(t.texts("box"), ["Incorrect password one.txt", "Extraction completed with 1 warning(s)."])
         self.assertEqual(names, [])
 
     def test_skip_skip_all_and_escape(self):
         cases = [  # steps; files extracted; password dialogs; warning texts
             ("skip", ["window password", "click %d" % SKIP, "gone password"] + answer("message", OK)
-             + self.enter(PASSWORD), ["two.txt"], 1 + 1, ["Skipping encrypted file "]),
+             + self.enter(PASSWORD) + answer("message", OK), ["two.txt"], 1 + 1,
+             ["Skipping encrypted file ", "Extraction completed with 1 warning(s)."]),
             ("escape", ["window password", "escape", "gone password"] + answer("message", OK)
-             + self.enter(PASSWORD), ["two.txt"], 2, ["Skipping encrypted file "]),
+             + self.enter(PASSWORD) + answer("message", OK), ["two.txt"], 2,
+             ["Skipping encrypted file ", "Extraction completed with 1 warning(s)."]),
             ("skip all", ["window password", "click %d" % SKIP_ALL, "gone password"] + answer("message", OK)
-             + answer("message", OK), [], 1, ["Skipping encrypted file ", "Skipping encrypted file two.txt"]),
+             + answer("message", OK) + answer("message", OK), [], 1,
+             ["Skipping encrypted file ", "Skipping encrypted file two.txt", "Extraction completed with 2 warning(s)."]),
         ]
         source, sfx = self.encrypted_sfx(self.FILES)
         for name, steps, extracted, dialogs, warnings in cases:
@@ -421,8 +453,11 @@ class Warnings(SelfExtractorTest):
         for _ in range(2):
             steps += ["window message", "text box", "title", "window main", "text %d" % WARNINGS,
                       "text %d" % PROGRESS_LABEL, "window message", "click %d" % OK, "gone message"]
+        # With "Display messages" and no action to carry it, the summary comes at the end.
+        steps += ["window message", "text box", "click %d" % OK, "gone message"]
         t = self.drive(sfx, steps + ["exit"])
-        self.assertEqual(t.texts("box"), ["file fails CRC check a.txt", "file fails CRC check c.txt"])
+        self.assertEqual(t.texts("box"), ["file fails CRC check a.txt", "file fails CRC check c.txt",
+                                          "Extraction completed with 2 warning(s)."])
         # A warning box is titled like the main dialog.
         self.assertEqual(t.titles(), [title_for(sfx)] * 2)
         self.assertEqual(t.texts(WARNINGS), ["1", "2"])
