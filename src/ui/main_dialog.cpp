@@ -4,9 +4,7 @@
 
 #include <commdlg.h>
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "archive/archive_session.h"

@@ -98,6 +98,18 @@ class OpeningState(SelfExtractorTest):
         self.assertTrue(t.state(IDLE_LINE)["visible"])
         self.assertFalse(t.state(PROGRESS_LABEL)["visible"])
 
+    def test_destination_follows_the_directory_list(self):
+        # A double click opens a folder of the list; the next selection in the list puts
+        # the current directory into the destination text.
+        source = self.tree("sample", SAMPLE)
+        start = self.tree("start", {"inner/keep.txt": b"x"})
+        sfx = self.make_sfx(source, options=["--dest", winpath(start)])
+        t = self.drive(sfx, ["window main", "select 1121 1", "notify 1121 2", "select 1121 0", "notify 1121 1",
+                             "wait-text %d inner" % DESTINATION, "text %d" % AVAILABLE, "command %d" % CANCEL]
+                       + answer("message", YES) + ["exit"])
+        self.assertEqual(t.text(DESTINATION), winpath(os.path.join(start, "inner")))
+        self.assertRegex(t.text(AVAILABLE), r"^\d{1,3}(,\d{3})*K$")
+
     def test_flat_archive_without_comment(self):
         # No member in a subdirectory: recreating subdirectories is off and greyed
         # whatever the preset; no comment: Information is greyed.
@@ -154,6 +166,19 @@ class Extract(SelfExtractorTest):
         self.assertEqual(t.text("box"), "Create '%s' directory?" % winpath(target))
         self.assertEqual(t.exit_status(), 0)
         self.assertTreesEqual(source, target)
+
+    def test_without_subdirectories(self):
+        # Recreate subdirectories left unchecked: every member lands in the destination.
+        source = self.tree("sample", SAMPLE)
+        sfx = self.make_sfx(source)
+        target = self.path("flat")
+        os.makedirs(target)
+        t = self.drive(sfx, ["window main", "state %d" % RECREATE, "set %d %s" % (DESTINATION, winpath(target)),
+                             "click %d" % EXTRACT, "exit"])
+        self.assertEqual(t.state(RECREATE), {"enabled": True, "visible": True, "checked": False})
+        self.assertEqual(sorted(os.listdir(target)), sorted(["readme.txt", "guide.txt", "caf\u00e9.txt"]))
+        with open(os.path.join(target, "guide.txt"), "rb") as f:
+            self.assertEqual(f.read(), SAMPLE["docs/guide.txt"])
 
     def test_create_question_answered_no(self):
         source = self.tree("sample", SAMPLE)
@@ -264,18 +289,28 @@ class Overwrite(SelfExtractorTest):
     OLD_B = b"p" * 999
     NEW = {"a.txt": b"new a\r\n" * 300, "b.txt": b"new b\r\n", "c.txt": b"new c\r\n"}
 
-    def run_answers(self, steps):
+    def run_answers(self, steps, before=()):
         source = self.tree("new", self.NEW)
         target = self.tree("target-%d" % self.runs, {"a.txt": self.OLD_A, "b.txt": self.OLD_B})
         sfx = self.make_sfx(source)
-        t = self.drive(sfx, ["window main", "set %d %s" % (DESTINATION, winpath(target)), "click %d" % EXTRACT]
-                       + steps + ["exit"])
+        t = self.drive(sfx, ["window main", "set %d %s" % (DESTINATION, winpath(target))] + list(before)
+                       + ["click %d" % EXTRACT] + steps + ["exit"])
         self.assertEqual(t.exit_status(), 0)
         contents = {}
         for name in ("a.txt", "b.txt", "c.txt"):
             with open(os.path.join(target, name), "rb") as f:
                 contents[name] = f.read()
         return t, contents
+
+    def test_options_chosen_in_the_dialog(self):
+        # The overwrite radio buttons, pressed by the user, answer for every file.
+        new = self.NEW
+        for button, a, b in ((ALWAYS, new["a.txt"], new["b.txt"]), (NEVER, self.OLD_A, self.OLD_B)):
+            with self.subTest(button=button):
+                t, contents = self.run_answers([], before=["click %d" % button])
+                self.assertEqual(t.windows("overwrite"), [])
+                self.assertTrue(contents["a.txt"] == a and contents["b.txt"] == b)
+                self.assertEqual(contents["c.txt"], new["c.txt"])
 
     def question(self, button):
         return ["window overwrite", "title", "text 1004", "click %d" % button, "gone overwrite"]
@@ -488,8 +523,9 @@ class Cancel(SelfExtractorTest):
         target = self.path("out")
         os.makedirs(target)
         t = self.drive(sfx, ["window main", "set %d %s" % (DESTINATION, winpath(target)), "click %d" % EXTRACT,
-                             "wait-text %d Extracted:" % PROGRESS_LABEL, "state %d" % EXTRACT,
+                             "wait-text %d Extracted:" % PROGRESS_LABEL, "text %d" % EXTRACTED, "state %d" % EXTRACT,
                              "state %d" % CANCEL, "command %d" % CANCEL] + answer("message", YES) + ["exit"])
+        self.assertRegex(t.text(EXTRACTED), r"^[1-9][\d,]*K$")
         self.assertFalse(t.state(EXTRACT)["enabled"])
         self.assertTrue(t.state(CANCEL)["enabled"])
         self.assertEqual(t.exit_status(), 255)
@@ -538,6 +574,20 @@ class DamagedArchive(SelfExtractorTest):
         self.assertEqual(t.text("box"), "No CE signature found ")
         self.assertEqual(t.titles(), ["QVSFX%s for Windows" % REGISTERED])
         self.assertEqual(t.exit_status(), 123)
+
+    def test_damaged_configuration_block(self):
+        # A block that fails its checks is reported and the defaults are used.
+        source = self.tree("sample", SAMPLE)
+        sfx = self.make_sfx(source, options=["--recreate-dirs", "--caption", "Configured"])
+        corrupt(sfx, b"QV\x09\x0a", 12)
+        t = self.drive(sfx, answer("message", OK, ["title"]) + ["window main", "state %d" % RECREATE,
+                                                                "command %d" % CANCEL]
+                       + answer("message", YES) + ["exit"])
+        self.assertEqual(t.texts("box")[0], "Invalid Options!")
+        self.assertEqual(t.titles(), ["QVSFX%s for Windows" % REGISTERED])
+        self.assertEqual(t.windows("main")[0], title_for(sfx))
+        self.assertFalse(t.state(RECREATE)["checked"])
+        self.assertEqual(t.exit_status(), 0)
 
     def test_damaged_local_header(self):
         source = self.tree("sample", {"a.txt": b"a" * 100})

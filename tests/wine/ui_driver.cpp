@@ -19,7 +19,12 @@
 //   set ID TEXT             replace a control's text (WM_SETTEXT)
 //   type ID TEXT            type TEXT into a control, one character message each
 //   check ID 0|1            set a check box
-//   click ID                press a button (BM_CLICK)
+//   click ID                press a button (BM_CLICK, posted: what it starts may run for
+//                           long, and later steps go on meanwhile)
+//   select ID INDEX         select an item of a list box or drop-down list
+//   notify ID CODE          send the window the notification CODE of control ID, as the
+//                           control does when the user works it (2: double click), and
+//                           wait until it is handled
 //   command ID              send the window the command ID, as Escape (2) or the
 //                           system menu's Close do
 //   escape                  press Escape in the current window
@@ -283,9 +288,9 @@ void step_wait_text(const std::vector<std::string>& w) {
 void step_type(const std::vector<std::string>& w) {
     need(w, 3);
     HWND c = control(w[1]);
-    for (unsigned char ch : w[2]) PostMessageA(c, WM_CHAR, ch, 1);
-    // The posted characters are handled before anything sent later.
-    send(c, WM_NULL, 0, 0);
+    // Sent, not posted: the program handles a sent message before its posted ones, so
+    // posted characters could still be waiting when the next step reads the text.
+    for (unsigned char ch : w[2]) send(c, WM_CHAR, ch, 1);
     say("type " + w[1] + " " + quoted(w[2]));
 }
 
@@ -349,6 +354,20 @@ void run_step(const std::vector<std::string>& w) {
         if (!IsWindowEnabled(c)) fail("control " + w[1] + " is disabled");
         PostMessageA(c, BM_CLICK, 0, 0);
         return say("click " + w[1]);
+    }
+    if (verb == "select") {
+        need(w, 3);
+        HWND c = control(w[1]);
+        UINT message = class_of(c) == "ComboBox" ? CB_SETCURSEL : LB_SETCURSEL;
+        send(c, message, std::atoi(w[2].c_str()), 0);
+        return say("select " + w[1] + " " + w[2]);
+    }
+    if (verb == "notify") {
+        need(w, 3);
+        HWND c = control(w[1]);
+        send(g_current, WM_COMMAND, MAKEWPARAM(std::atoi(w[1].c_str()), std::atoi(w[2].c_str())),
+             reinterpret_cast<LPARAM>(c));
+        return say("notify " + w[1] + " " + w[2]);
     }
     if (verb == "command") {
         need(w, 2);
