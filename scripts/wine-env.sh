@@ -27,6 +27,10 @@ wine_env_start() {
   # service started by the first test would keep that test's output pipe open, and
   # ctest would wait for it forever.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # The same for the desktop process, which the first program with a window would start.
+  if [ -n "${DISPLAY:-}" ]; then
+    wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
+  fi
 }
 
 wine_env_stop() {

@@ -37,6 +37,16 @@ bool extra_field_sound(const uint8_t* extra, uint32_t length) {
     return true;
 }
 
+// An end record that claims an empty archive yet does not stand right behind its (empty)
+// directory is not this archive's: the self-extractor's program image carries such a
+// record as its "new archive" template, and taking it would turn a self-extractor whose
+// own end record is damaged into an empty archive, a failure shown as success.
+bool phantom_empty_archive(const uint8_t* record, uint32_t offset) {
+    return zip::load_le16(record + zip::kEndEntriesTotal) == 0 && zip::load_le16(record + zip::kEndDisk) == 0 &&
+           zip::load_le32(record + zip::kEndDirectoryOffset) + zip::load_le32(record + zip::kEndDirectorySize) !=
+               offset;
+}
+
 }  // namespace
 
 int ArchiveSession::read_end_record() {
@@ -56,8 +66,11 @@ int ArchiveSession::read_end_record() {
     };
     uint32_t offset = 0;
     uint8_t record[zip::kEndSize];
-    if (!scan_for_end_record(file_size_, read_at, &offset, record))
-        report_archive_fault(ArchiveFault::NoEndRecord, "");
+    for (uint32_t limit = file_size_;;) {
+        if (!scan_for_end_record(limit, read_at, &offset, record)) report_archive_fault(ArchiveFault::NoEndRecord, "");
+        if (!phantom_empty_archive(record, offset)) break;
+        limit = offset + static_cast<uint32_t>(zip::kEndSize) - 1;  // go on below it
+    }
 
     free_directory();
     uint32_t comment_length = zip::load_le16(record + zip::kEndCommentLength);

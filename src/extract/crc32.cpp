@@ -14,8 +14,9 @@
 // half's register. Advancing over a fixed count of zero bytes is a linear map of the
 // 32 register bits, tabled by byte like the CRC itself (kAdvance).
 //
-// All tables are computed at compile time and live in read-only data: 16 x 256 x 4 =
-// 16 KiB for the steps and 4 x 256 x 4 = 4 KiB for the advance. Words are assembled
+// The tables (16 x 256 x 4 = 16 KiB for the steps, 4 x 256 x 4 = 4 KiB for the advance)
+// are computed once, at the first update, into zeroed storage: as constants they would
+// be 20 KiB of the self-extractor's file, which is kept small. Words are assembled
 // from bytes explicitly, so the code does not depend on the machine's byte order;
 // compilers turn the assembly into plain loads on x86.
 #include "extract/crc32.h"
@@ -36,8 +37,7 @@ using Table = std::array<uint32_t, 256>;
 using SliceTables = std::array<Table, kSlices>;
 using AdvanceTables = std::array<Table, 4>;
 
-constexpr SliceTables make_slice_tables() {
-    SliceTables t{};
+void make_slice_tables(SliceTables& t) {
     for (uint32_t b = 0; b < 256; ++b) {
         uint32_t c = b;
         for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (kPolynomial & (0u - (c & 1u)));
@@ -45,21 +45,17 @@ constexpr SliceTables make_slice_tables() {
     }
     for (int k = 1; k < kSlices; ++k)
         for (uint32_t b = 0; b < 256; ++b) t[k][b] = (t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 255u];
-    return t;
 }
-
-constexpr SliceTables kSlice = make_slice_tables();
 
 // kAdvance[k][b]: the register that bits 8k..8k+7 = b of a start value become after
 // kStreamBlock zero bytes.
-constexpr AdvanceTables make_advance_tables() {
+void make_advance_tables(const SliceTables& slice, AdvanceTables& t) {
     std::array<uint32_t, 32> image{};
     for (int bit = 0; bit < 32; ++bit) {
         uint32_t r = 1u << bit;
-        for (size_t k = 0; k < kStreamBlock; ++k) r = kSlice[0][r & 255u] ^ (r >> 8);
+        for (size_t k = 0; k < kStreamBlock; ++k) r = slice[0][r & 255u] ^ (r >> 8);
         image[bit] = r;
     }
-    AdvanceTables t{};
     for (int k = 0; k < 4; ++k)
         for (uint32_t b = 0; b < 256; ++b) {
             uint32_t v = 0;
@@ -67,10 +63,17 @@ constexpr AdvanceTables make_advance_tables() {
                 if ((b >> bit) & 1u) v ^= image[k * 8 + bit];
             t[k][b] = v;
         }
-    return t;
 }
 
-constexpr AdvanceTables kAdvance = make_advance_tables();
+SliceTables kSlice;
+AdvanceTables kAdvance;
+bool g_tables_ready = false;
+
+void make_tables() {
+    make_slice_tables(kSlice);
+    make_advance_tables(kSlice, kAdvance);
+    g_tables_ready = true;
+}
 
 inline uint32_t load_le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -96,6 +99,7 @@ inline uint32_t advance_block(uint32_t r) {
 }  // namespace
 
 uint32_t crc32_update(uint32_t crc, const uint8_t* data, size_t length) {
+    if (!g_tables_ready) make_tables();
     const uint8_t* p = data;
     size_t n = length;
     while (n >= 2 * kStreamBlock) {

@@ -93,11 +93,29 @@ TEST_F(ArchiveReader, EndRecordFoundAtEveryOffsetOfTheLastWindow) {
     // An empty end record at offset at, then bytes that hold no signature.
     for (uint32_t at : {0u, 1u, 21u, 22u, 500u, 1001u, 1002u, 1003u}) {
         ZipBuilder zip;
-        std::string bytes = std::string(at, 'z') + zip.build() + std::string(2100 - at, 'q');
+        std::string bytes = zip.build(std::string(at, 'z')) + std::string(2100 - at, 'q');
         auto s = open_session(write("w.zip", bytes));
         EXPECT_EQ(s->entry_count(), 0u) << at;
         EXPECT_EQ(s->end_record()[0], 'P');
     }
+}
+
+TEST_F(ArchiveReader, EmptyArchiveTemplateInTheProgramImageIsNotTheArchive) {
+    // A program image that carries an empty end record of its own (all fields 0).
+    std::string image = std::string(3000, 'I') + std::string("PK\x05\x06", 4) + std::string(18, '\0') +
+                        std::string(3000, 'I');
+    ZipBuilder zip;
+    zip.add("a.txt", "alpha");
+    std::string sfx = zip.build(image);
+    auto s = open_session(write("good.exe", sfx));
+    EXPECT_EQ(s->entry_count(), 1u);
+    // With the archive's own end record destroyed the template must not stand in for it.
+    std::string damaged = sfx;
+    damaged[damaged.rfind(std::string("PK\x05\x06", 4)) + 2] = 'X';
+    EXPECT_FATAL(open_session(write("damaged.exe", damaged)), 123, "No CE signature found ");
+    // An empty archive appended with whole-file offsets is still an empty archive.
+    auto e = open_session(write("empty.exe", ZipBuilder().build(image)));
+    EXPECT_EQ(e->entry_count(), 0u);
 }
 
 TEST_F(ArchiveReader, LastSignatureWithRoomForARecordWins) {
