@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the shipped sample: pack samples/hello into a self-extracting
-# setup.exe with qvsfx-make, then extract it with qvsfx-cli into fresh folders, natively
-# and as the Windows build under Wine, and show what came out.
+# setup.exe with qvsfx-make and extract it with qvsfx-cli, natively and as the Windows
+# build under Wine, then through the self-extractor's own dialog under Wine (headless;
+# the UI driver presses Extract), and show what came out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -34,3 +35,9 @@ else
   echo "the extracted trees differ from samples/hello" >&2
   exit 1
 fi
+wine_env_stop
+trap - EXIT
+
+echo "--- the self-extractor's dialog: setup.exe under Wine, Extract pressed by the UI driver"
+scripts/screenshots.sh
+echo "screenshots: build/screenshots/*.png (the main dialog: build/screenshots/main-dialog.png)"
