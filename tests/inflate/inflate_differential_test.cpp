@@ -1,6 +1,9 @@
-// The decoder against zlib and against the reference model, over streams of every kind.
+// The decoder against zlib, and against the reference model of its exact behaviour:
+// streams of every kind, decoded through input buffers of several sizes, whole and
+// damaged.
 #include <gtest/gtest.h>
 
+#include "extract/crc32.h"
 #include "inflate_test_support.h"
 #include "reference_inflate.h"
 
@@ -8,34 +11,43 @@ namespace {
 
 using test::decode;
 
+// Same result, the same calls in the same order with the same bytes, the same window.
 void expect_same_as_reference(const std::string& stream, bool plain, uint32_t input_size, const std::string& what,
                               const std::string& window_fill = {}) {
     test::Decoded mine = decode(inflate_member, stream, plain, input_size, window_fill);
     test::Decoded ref = decode(test::reference_inflate_member, stream, plain, input_size, window_fill);
     ASSERT_EQ(mine.result, ref.result) << what;
     ASSERT_EQ(mine.calls.size(), ref.calls.size()) << what;
-    for (size_t i = 0; i < ref.calls.size(); ++i) ASSERT_TRUE(mine.calls[i] == ref.calls[i]) << what << " call " << i;
+    for (size_t i = 0; i < ref.calls.size(); ++i) ASSERT_TRUE(mine.calls[i] == ref.calls[i]) << what << ", call " << i;
     ASSERT_TRUE(mine.window == ref.window) << what;
     ASSERT_EQ(mine.reads_after_exhausted, 0) << what;
 }
 
-TEST(InflateDifferential, ZlibStreamsDecodeToTheirSource) {
-    struct Source {
-        const char* name;
-        std::string data;
-    };
-    std::vector<Source> sources = {
+struct Source {
+    const char* name;
+    std::string data;
+};
+
+std::vector<Source> sources() {
+    const std::string block = test::random_bytes(20000, 12);
+    std::string repeated;
+    for (int i = 0; i < 12; ++i) repeated += block.substr(i * 7) + std::string(300 + i, 'r');
+    return {
         {"empty", ""},
         {"one byte", "x"},
         {"text", test::text_like(300000, 1)},
         {"random", test::random_bytes(150000, 2)},
         {"zeros", std::string(200000, '\0')},
+        {"long repeats across the window's end", repeated},
         {"mixed", test::text_like(70000, 3) + test::random_bytes(40000, 4) + std::string(90000, 'a') +
                       test::text_like(70000, 3)},
     };
-    for (const Source& s : sources)
+}
+
+TEST(InflateDifferential, ZlibStreamsOfEveryKindDecodeToTheirSource) {
+    for (const Source& s : sources())
         for (int level : {0, 1, 6, 9})
-            for (int strategy : {0, 1, 2, 3, 4})
+            for (int strategy : {0, 1, 2, 3, 4})  // default, filtered, Huffman only, RLE, fixed codes
                 for (size_t split : {size_t(0), size_t(7777)}) {
                     std::string z = test::zlib_deflate(s.data, level, strategy, split);
                     std::string what = std::string(s.name) + " level " + std::to_string(level) + " strategy " +
@@ -43,9 +55,84 @@ TEST(InflateDifferential, ZlibStreamsDecodeToTheirSource) {
                     test::Decoded d = decode(inflate_member, z);
                     ASSERT_EQ(d.result, 0) << what;
                     ASSERT_TRUE(d.output == s.data) << what;
-                    expect_same_as_reference(z, true, 61440, what);
-                    expect_same_as_reference(z, true, 37, what + " input 37");
+                    expect_same_as_reference(z, true, kInflateInputSize, what);
+                    expect_same_as_reference(z, true, 37, what + ", input 37");
                 }
+}
+
+TEST(InflateDifferential, TheRunsWriterKeepsTheRecordedSizeAndItsCrc) {
+    // Through the writer the run uses: clamped to the recorded size, the CRC-32 of
+    // exactly the bytes kept.
+    const std::string data = test::text_like(150000, 21);
+    const std::string z = test::zlib_deflate(data, 6);
+    for (uint32_t recorded : {150000u, 100000u, 65536u, 1u, 0u}) {
+        test::RunBuffers run;
+        test::RecordingIo io(z, recorded);
+        ASSERT_EQ(inflate_member(io, true, run.buffers()), 0);
+        std::string kept = data.substr(0, recorded);
+        EXPECT_TRUE(io.output == kept) << recorded;
+        EXPECT_EQ(~io.crc, ~crc32_update(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(kept.data()), kept.size()))
+            << recorded;
+    }
+}
+
+TEST(InflateDifferential, ZlibAgreesWhereverItDecodesAMutatedStream) {
+    // Damaged streams: the decoder must not fail where zlib succeeds, and must then give
+    // the same bytes (zlib rejects everything RFC 1951 leaves unused, which this decoder
+    // accepts).
+    const std::string data = test::text_like(40000, 31) + test::random_bytes(3000, 32);
+    const std::string z = test::zlib_deflate(data, 6, 0, 9000);
+    uint32_t seed = 99;
+    int agreed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string m = z;
+        seed = seed * 1103515245u + 12345u;
+        size_t at = (seed >> 8) % m.size();
+        m[at] = static_cast<char>(m[at] ^ (1 << (seed >> 28 & 7)));
+        std::string expected;
+        if (!test::zlib_inflate(m, expected)) continue;
+        test::Decoded d = decode(inflate_member, m);
+        ASSERT_EQ(d.result, 0) << "flip at " << at;
+        ASSERT_TRUE(d.output == expected) << "flip at " << at;
+        ++agreed;
+    }
+    EXPECT_GT(agreed, 0);
+}
+
+TEST(InflateDifferential, DamagedStreamsBehaveExactlyAsTheReference) {
+    // Bit flips, cuts and garbage through small and large input buffers, both methods,
+    // with a window an earlier member filled: every call, the result and the window.
+    const std::string window = test::random_bytes(kInflateWindowSize, 41);
+    std::vector<std::string> streams;
+    for (int level : {1, 9})
+        for (int strategy : {0, 4}) streams.push_back(test::zlib_deflate(test::text_like(90000, level), level, strategy, 20000));
+    streams.push_back(test::zlib_deflate(test::random_bytes(5000, 42), 6));
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 400; ++round) {
+        std::string m = streams[next() % streams.size()];
+        switch (next() % 4) {
+            case 0:  // one bit
+                m[next() % m.size()] ^= static_cast<char>(1 << (next() % 8));
+                break;
+            case 1:  // cut short
+                m.resize(next() % m.size());
+                break;
+            case 2:  // a run of garbage
+                for (size_t at = next() % m.size(), n = next() % 64; n-- > 0 && at < m.size(); ++at)
+                    m[at] = static_cast<char>(next() >> 24);
+                break;
+            default:  // garbage only
+                m = test::random_bytes(next() % 3000, next());
+                break;
+        }
+        for (bool plain : {true, false})
+            for (uint32_t input_size : {1u, 13u, 4096u, kInflateInputSize})
+                expect_same_as_reference(m, plain, input_size,
+                                         "round " + std::to_string(round) + (plain ? " method 8" : " method 9") +
+                                             ", input " + std::to_string(input_size),
+                                         window);
+    }
 }
 
 }  // namespace

@@ -131,6 +131,17 @@ std::string text_like(size_t n, uint32_t seed) {
     return out;
 }
 
+PrefixCode canonical_code(const std::vector<uint8_t>& lengths) {
+    PrefixCode c{lengths, std::vector<uint32_t>(lengths.size(), 0)};
+    unsigned count[16] = {}, next[17] = {};
+    for (uint8_t l : lengths) count[l]++;
+    count[0] = 0;
+    for (unsigned k = 1; k < 16; ++k) next[k + 1] = (next[k] + count[k]) << 1;
+    for (size_t s = 0; s < lengths.size(); ++s)
+        if (lengths[s] != 0) c.codes[s] = next[lengths[s]]++;
+    return c;
+}
+
 BitWriter& BitWriter::bits(uint32_t value, unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
         acc_ |= ((value >> i) & 1u) << n_;
@@ -158,6 +169,22 @@ BitWriter& BitWriter::fixed(unsigned s) {
 }
 
 BitWriter& BitWriter::fixed_distance(unsigned s) { return code(s, 5); }
+
+BitWriter& BitWriter::symbol(const PrefixCode& c, unsigned s) { return code(c.codes.at(s), c.lengths.at(s)); }
+
+BitWriter& BitWriter::dynamic_header(bool final_block, const std::vector<uint8_t>& litlen,
+                                     const std::vector<uint8_t>& dist) {
+    block_header(final_block, 2);
+    bits(static_cast<uint32_t>(litlen.size() - 257), 5);
+    bits(static_cast<uint32_t>(dist.size() - 1), 5);
+    bits(19 - 4, 4);
+    // In the header's order 16, 17, 18, 0, 8, 7, 9, ...: 16-18 get no code, 0-15 four bits.
+    static const uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    for (uint8_t s : kOrder) bits(s < 16 ? 4 : 0, 3);
+    for (uint8_t l : litlen) code(l, 4);  // symbol s has the canonical code s
+    for (uint8_t l : dist) code(l, 4);
+    return *this;
+}
 
 BitWriter& BitWriter::align() { return bits(0, (8 - n_) % 8); }
 

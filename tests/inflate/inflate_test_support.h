@@ -79,6 +79,13 @@ bool zlib_inflate(const std::string& compressed, std::string& out);
 std::string random_bytes(size_t n, uint32_t seed);
 std::string text_like(size_t n, uint32_t seed);  // words from a small vocabulary
 
+// A prefix code as RFC 1951 assigns it from code lengths (0: no code).
+struct PrefixCode {
+    std::vector<uint8_t> lengths;
+    std::vector<uint32_t> codes;
+};
+PrefixCode canonical_code(const std::vector<uint8_t>& lengths);
+
 // Writes a deflate stream bit by bit.
 class BitWriter {
 public:
@@ -87,6 +94,11 @@ public:
     BitWriter& block_header(bool final_block, unsigned type);
     BitWriter& fixed(unsigned symbol);            // fixed literal/length code of symbol 0-287
     BitWriter& fixed_distance(unsigned symbol);   // fixed distance code of symbol 0-31
+    BitWriter& symbol(const PrefixCode& code, unsigned symbol);
+    // A dynamic block header for these literal/length and distance lengths, the lengths
+    // sent one code-length symbol each, under a code-length code that gives the symbols
+    // 0-15 four bits each.
+    BitWriter& dynamic_header(bool final_block, const std::vector<uint8_t>& litlen, const std::vector<uint8_t>& dist);
     BitWriter& align();                           // zero bits up to the byte boundary
     BitWriter& byte(uint8_t b);
     BitWriter& bytes(const std::string& s);

@@ -12,9 +12,9 @@ constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 
 
 class Model {
 public:
-    Model(InflateIo& io, bool plain, const InflateBuffers& b)
+    Model(InflateIo& io, bool plain, const InflateBuffers& b, ReferenceStats& stats)
         : io_(io), plain_(plain), window_(b.window), window_size_(b.window_size), input_(b.input),
-          input_size_(b.input_size) {}
+          input_size_(b.input_size), stats_(stats) {}
 
     int run() {
         refill();
@@ -27,6 +27,7 @@ public:
             drop(1);
             if ((bits_ & 3) == 0) {
                 drop(2);
+                ++stats_.stored_blocks;
                 copy_stored_block();
             } else if (read_code_tables()) {
                 decode_codes();
@@ -148,6 +149,7 @@ private:
         unsigned t = bits_ & 3;
         drop(2);
         if (t == 1) {
+            ++stats_.fixed_blocks;
             for (unsigned s = 0; s < 288; ++s) lengths_[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
             for (unsigned d = 0; d < 32; ++d) dist_lengths_[d] = 5;
             return build_table(288, lengths_, ll_table_, ll_tree_) && build_table(32, dist_lengths_, dist_table_, dist_tree_);
@@ -156,6 +158,7 @@ private:
             error_ = 12;
             return false;
         }
+        ++stats_.dynamic_blocks;
         unsigned hlit = get(5) + 257, hdist = get(5) + 1, hclen = get(4) + 4;
         std::memset(cl_lengths_, 0, sizeof cl_lengths_);
         for (unsigned i = 0; i < hclen; ++i) cl_lengths_[kOrder[i]] = static_cast<uint8_t>(get(3));
@@ -236,6 +239,7 @@ private:
             } else if (sym == 285) {
                 uint32_t v = get(16);
                 if (v == 0) {
+                    ++stats_.markers;
                     flush(out_);
                     continue;
                 }
@@ -253,6 +257,8 @@ private:
                 return;
             }
             uint32_t distance = dsym < 4 ? dsym + 1 : 1 + ((2 + dsym % 2) << (dsym / 2 - 1)) + get(dsym / 2 - 1);
+            if (length > stats_.longest_match) stats_.longest_match = length;
+            if (distance > stats_.farthest_distance) stats_.farthest_distance = distance;
             uint32_t src = distance <= out_ ? out_ - distance : out_ + window_size_ - distance;
             while (length-- != 0) {
                 window_[out_] = window_[src];
@@ -323,13 +329,19 @@ private:
     uint16_t dist_tree_[64] = {};
     uint16_t ll_table_[256] = {};
     uint16_t ll_tree_[3824] = {};
+    ReferenceStats& stats_;
 };
 
 }  // namespace
 
-int reference_inflate_member(InflateIo& io, bool plain_deflate, const InflateBuffers& buffers) {
-    Model model(io, plain_deflate, buffers);
+int reference_inflate_member(InflateIo& io, bool plain_deflate, const InflateBuffers& buffers, ReferenceStats& stats) {
+    Model model(io, plain_deflate, buffers, stats);
     return model.run();
+}
+
+int reference_inflate_member(InflateIo& io, bool plain_deflate, const InflateBuffers& buffers) {
+    ReferenceStats ignored;
+    return reference_inflate_member(io, plain_deflate, buffers, ignored);
 }
 
 }  // namespace test

@@ -11,6 +11,16 @@
 
 namespace test {
 
+// What the streams decoded so far contained, for tests that must show a stream reaches
+// a case (a length above 258, a distance beyond 32 KiB, a marker).
+struct ReferenceStats {
+    uint32_t longest_match = 0;
+    uint32_t farthest_distance = 0;
+    uint32_t markers = 0;
+    uint32_t stored_blocks = 0, fixed_blocks = 0, dynamic_blocks = 0;
+};
+
 int reference_inflate_member(InflateIo& io, bool plain_deflate, const InflateBuffers& buffers);
+int reference_inflate_member(InflateIo& io, bool plain_deflate, const InflateBuffers& buffers, ReferenceStats& stats);
 
 }  // namespace test
