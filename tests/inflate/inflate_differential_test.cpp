@@ -28,6 +28,13 @@ struct Source {
     std::string data;
 };
 
+std::string repeat_pattern(const std::string& pattern, size_t n) {
+    std::string out;
+    while (out.size() < n) out += pattern;
+    out.resize(n);
+    return out;
+}
+
 std::vector<Source> sources() {
     const std::string block = test::random_bytes(20000, 12);
     std::string repeated;
@@ -58,6 +65,34 @@ TEST(InflateDifferential, ZlibStreamsOfEveryKindDecodeToTheirSource) {
                     expect_same_as_reference(z, true, kInflateInputSize, what);
                     expect_same_as_reference(z, true, 37, what + ", input 37");
                 }
+}
+
+TEST(InflateDifferential, FarDistancesLongLengthsAndMarkersDecodeExactly) {
+    // What zlib never writes: distances up to 65,536 in both methods, lengths 323-450 in
+    // method 8, up to 65,538 and markers in method 9; matches across the window's end
+    // and sources in the previous lap.
+    const std::string far = test::random_bytes(60000, 91);
+    std::string periodic;
+    for (unsigned period = 1; period <= 9; ++period) periodic += repeat_pattern(test::random_bytes(period, period), 5000 + period);
+    const std::vector<Source> data = {
+        {"far repeats", far + test::text_like(3000, 92) + far + far.substr(100, 50000) + far},
+        {"a long run", std::string(200000, 'a') + "b" + std::string(70000, 'a')},
+        {"short periods", periodic + periodic},
+        {"text", test::text_like(300000, 93)},
+    };
+    for (const Source& s : data)
+        for (bool plain : {true, false})
+            for (unsigned markers : {0u, 997u}) {
+                if (plain && markers) continue;
+                std::string stream = test::fixed_block_encode(s.data, plain, markers);
+                std::string what = std::string(s.name) + (plain ? ", method 8" : ", method 9") +
+                                   (markers ? ", markers" : "");
+                test::Decoded d = decode(inflate_member, stream, plain);
+                ASSERT_EQ(d.result, 0) << what;
+                ASSERT_TRUE(d.output == s.data) << what;
+                expect_same_as_reference(stream, plain, kInflateInputSize, what);
+                expect_same_as_reference(stream, plain, 999, what + ", input 999");
+            }
 }
 
 TEST(InflateDifferential, TheRunsWriterKeepsTheRecordedSizeAndItsCrc) {

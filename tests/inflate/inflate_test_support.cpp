@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "archive/archive_session.h"
+#include "engine/program_state.h"
 #include "extract/crc32.h"
 
 namespace test {
@@ -102,6 +104,105 @@ bool zlib_inflate(const std::string& compressed, std::string& out) {
     } while (rc == Z_OK && (z.avail_in != 0 || z.avail_out == 0));
     inflateEnd(&z);
     return rc == Z_STREAM_END;
+}
+
+namespace {
+
+// Length symbol, extra-bit count and base for a length of 3-258, or of 323-450 (method 8).
+void length_code(uint32_t length, unsigned& symbol, unsigned& extra, uint32_t& base) {
+    for (symbol = 287; symbol >= 257; --symbol) {
+        if (symbol == 285) continue;
+        extra = symbol < 265 ? 0 : (symbol - 257) / 4 - 1;
+        base = symbol < 265 ? symbol - 254 : 3 + ((4 + (symbol - 257) % 4) << extra);
+        if (base <= length && length < base + (1u << extra)) return;
+    }
+}
+
+void distance_code(uint32_t distance, unsigned& symbol, unsigned& extra, uint32_t& base) {
+    for (symbol = 31;; --symbol) {
+        extra = symbol < 4 ? 0 : symbol / 2 - 1;
+        base = symbol < 4 ? symbol + 1 : 1 + ((2 + symbol % 2) << extra);
+        if (base <= distance) return;
+    }
+}
+
+}  // namespace
+
+std::string fixed_block_encode(const std::string& data, bool plain_deflate, unsigned marker_every) {
+    const uint32_t max_length = plain_deflate ? 450 : 65538;
+    const size_t n = data.size();
+    std::vector<int64_t> last(1 << 16, -1);  // last position of each 3-byte hash
+    auto hash = [&](size_t at) {
+        return (static_cast<uint8_t>(data[at]) * 2654435761u ^ static_cast<uint8_t>(data[at + 1]) * 40503u ^
+                static_cast<uint8_t>(data[at + 2])) & 0xFFFF;
+    };
+    BitWriter w;
+    w.block_header(true, 1);
+    // A marker starts the window afresh at the write position: later matches may not
+    // reach back before it.
+    unsigned symbols = 0;
+    size_t window_start = 0;
+    auto symbol_done = [&](size_t next) {
+        if (!plain_deflate && marker_every != 0 && ++symbols % marker_every == 0) {
+            w.fixed(285).bits(0, 16);
+            window_start = next;
+        }
+    };
+    for (size_t at = 0; at < n;) {
+        uint32_t length = 0, distance = 0;
+        if (at + 3 <= n) {
+            int64_t from = last[hash(at)];
+            last[hash(at)] = static_cast<int64_t>(at);
+            if (from >= static_cast<int64_t>(window_start) && at - from <= 65536) {
+                uint32_t l = 0;
+                while (at + l < n && l < max_length && data[from + l] == data[at + l]) ++l;
+                // Method 8 has no code for 259-322; 258 is the longest below that.
+                if (plain_deflate && l > 258 && l < 323) l = 258;
+                if (l >= 3) {
+                    length = l;
+                    distance = static_cast<uint32_t>(at - from);
+                }
+            }
+        }
+        if (length == 0) {
+            w.fixed(static_cast<uint8_t>(data[at++]));
+            symbol_done(at);
+            continue;
+        }
+        unsigned symbol, extra;
+        uint32_t base;
+        if (length > 258 && !plain_deflate) {
+            w.fixed(285).bits(length - 3, 16);
+        } else {
+            length_code(length, symbol, extra, base);
+            w.fixed(symbol).bits(length - base, extra);
+        }
+        distance_code(distance, symbol, extra, base);
+        w.fixed_distance(symbol).bits(distance - base, extra);
+        for (size_t k = 1; k < length && at + k + 3 <= n; k += 97) last[hash(at + k)] = static_cast<int64_t>(at + k);
+        at += length;
+        symbol_done(at);
+    }
+    return w.fixed(256).str();
+}
+
+std::vector<ArchiveMember> read_archive_members(const std::string& path) {
+    auto session = std::make_unique<ArchiveSession>();
+    set_archive_session(session.get());
+    session->set_archive_name(path.c_str());
+    session->open_archive();
+    session->read_end_record();
+    std::vector<ArchiveMember> members;
+    for (uint32_t i = 0; i < session->entry_count(); ++i) {
+        const CentralEntry& e = session->entries()[i];
+        ArchiveMember m{std::string(e.name(), e.name_length()), e.method(), e.crc(), e.uncompressed_size(),
+                        std::string(e.compressed_size(), '\0')};
+        session->open_member(e);
+        if (!m.packed.empty()) session->read_archive_exact(&m.packed[0], e.compressed_size());
+        members.push_back(std::move(m));
+    }
+    set_archive_session(nullptr);
+    return members;
 }
 
 namespace {

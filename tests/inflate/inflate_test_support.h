@@ -75,6 +75,24 @@ std::string zlib_deflate(const std::string& data, int level, int strategy = 0, s
 // Raw inflate with zlib; false when zlib rejects the stream or it does not end.
 bool zlib_inflate(const std::string& compressed, std::string& out);
 
+// A stream of one fixed-code block that reaches what zlib never writes: distances up to
+// 65,536 (symbols 30 and 31), and for method 8 lengths 323-450 (symbols 286 and 287), for
+// method 9 lengths up to 65,538 (symbol 285 with 16 extra bits). For method 9 a marker
+// (symbol 285 with extra bits 0) follows every `marker_every` symbols when that is not 0;
+// since a marker starts the window afresh, later matches do not reach back before it.
+std::string fixed_block_encode(const std::string& data, bool plain_deflate, unsigned marker_every = 0);
+
+// The members of a ZIP archive as the engine's archive reader finds them, with their
+// compressed bytes.
+struct ArchiveMember {
+    std::string name;
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    uint32_t size = 0;
+    std::string packed;
+};
+std::vector<ArchiveMember> read_archive_members(const std::string& path);
+
 // Deterministic test data.
 std::string random_bytes(size_t n, uint32_t seed);
 std::string text_like(size_t n, uint32_t seed);  // words from a small vocabulary
