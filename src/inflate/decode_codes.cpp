@@ -77,13 +77,14 @@ void InflateState::decode_codes() {
 // symbol or not at all:
 // - a refill is one unaligned load, a shift and an OR; it leaves at least 56 bits held
 //   (24 in the 32-bit build), enough for two literals, or for a length and its distance
-//   with their extra bits (the 32-bit build refills between the parts);
+//   with their extra bits (the 32-bit build refills between the parts, and takes a
+//   second literal only when its code lies within the bits still held);
 // - one table lookup gives a literal, or a length or distance base with its count of
 //   extra bits, so the extra bits are taken with the codeword in one shift;
 // - with the 64-bit buffer the entry of the next literal/length code is looked up as
 //   soon as the current symbol's bits are consumed, before its byte is stored or its
-//   match copied, so the table load overlaps that work (with 32 bits there are not
-//   enough registers for it to pay);
+//   match copied, so that the table load overlaps that work (the 32-bit build has too
+//   few registers for it to pay);
 // - the window's end is tested after each literal (the flush point); a match is copied
 //   with the straight copies unless its source wraps or it comes near the window's end,
 //   which the general copy handles with its flushes.

@@ -33,7 +33,7 @@ InflateState::InflateState(InflateIo& io, bool plain_deflate, const InflateBuffe
 int InflateState::inflate() {
     refill_input();
     if (past_end_ != 0) return 0;  // no data at all: the member decodes to nothing
-    bitbuf_ = next_byte();
+    bitbuf_ = next_byte();         // the first byte comes through the byte reader
     bitcount_ = 8;
     bool final_block;
     do {
@@ -56,6 +56,7 @@ void InflateState::copy_stored_block() {
     // need; they go back to it, so that the header and the data are read from the
     // buffer with the byte reader's refills.
     in_ -= bitcount_ / 8 - 1;
+    // LEN and NLEN, least significant byte first; the first byte is the one held.
     uint32_t len = static_cast<uint32_t>(bitbuf_ & 255);
     len |= static_cast<uint32_t>(next_byte()) << 8;
     uint32_t nlen = next_byte();

@@ -15,8 +15,11 @@
 // least 8 bits, and it fetches from beyond the input buffer (refill, or a 0xFF byte once
 // the data has run out) only when it has fewer bits than the step needs or than 8 after
 // it. Bytes still in the input buffer are taken freely: taking them early is not
-// observable. The fast decoding loop runs only while the input buffer holds more bytes
-// than an iteration can consume, so that it never needs to fetch from beyond it.
+// observable. So it fetches from beyond the buffer exactly when a decoder that holds 8
+// to 15 bits, and takes a byte whenever a step leaves it fewer than 8, would: the same
+// calls at the same points, and the same count past the end. The fast decoding loop
+// runs only while the input buffer holds more bytes than an iteration can consume, so
+// that it never needs to fetch from beyond it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
