@@ -1,122 +1,111 @@
-// Table-driven CRC-32: sixteen bytes per step ("slicing by 16"), over two interleaved
-// streams.
+// Table-driven CRC-32, a machine word per lookup step, over five interleaved "braids".
 //
 // The one-table method takes a byte per step, and each step waits for the one before
-// it: crc = T[(crc ^ byte) & 255] ^ crc >> 8. Slicing extends the table to T[k][b], the
-// register contribution of byte b followed by k zero bytes, so that a step folds
-// sixteen bytes with sixteen independent lookups. What is left is the chain from one
-// step's register to the next (a load and a few XORs per sixteen bytes), and that
-// chain, not the lookups, bounds the speed. So the data is taken in chunks of
-// 2 x kStreamBlock bytes whose two halves are folded as two independent registers in
-// one loop, the second starting from 0, which lets the processor overlap the two
-// chains. The register is linear in its start value: the register after both halves
-// is the first half's register advanced over kStreamBlock zero bytes, XOR the second
-// half's register. Advancing over a fixed count of zero bytes is a linear map of the
-// 32 register bits, tabled by byte like the CRC itself (kAdvance).
+// it: crc = T[(crc ^ byte) & 255] ^ crc >> 8. Taking a whole word per step (its bytes
+// looked up in tables that include the zero bytes after each, "slicing") still leaves
+// one long chain from each word's result to the next word. So the data is cut into
+// words dealt round-robin to kBraids registers: register k takes words k, k + 5,
+// k + 10, ..., and its tables also carry the result past the other four words, so that
+// it lands where the register's next word is XOR-ed in. The five chains are
+// independent and the processor overlaps them. The last five words are taken in order
+// with each register's result XOR-ed in at its own word, which merges the registers
+// into the CRC of the whole. (This is the braided method of Kadatch and Jenkins, which
+// zlib also uses; the work per byte is one table lookup either way.)
 //
-// The tables (16 x 256 x 4 = 16 KiB for the steps, 4 x 256 x 4 = 4 KiB for the advance)
+// Words are the machine's (4 bytes in the 32-bit build, 8 on x86-64), loaded least
+// significant byte first. The tables (2 x W x 256 entries: 8 KiB in the 32-bit build)
 // are computed once, at the first update, into zeroed storage: as constants they would
-// be 20 KiB of the self-extractor's file, which is kept small. Words are assembled
-// from bytes explicitly, so the code does not depend on the machine's byte order;
-// compilers turn the assembly into plain loads on x86.
+// be part of the self-extractor's file, which is kept small. The program has one thread.
 #include "extract/crc32.h"
 
-#include <array>
-#include <cstddef>
+#include <bit>
+#include <cstring>
 
 namespace {
 
 constexpr uint32_t kPolynomial = 0xEDB88320u;
-constexpr int kSlices = 16;
-// Bytes per stream and chunk; a multiple of kSlices. Large enough that the advance
-// (four lookups) is small beside the 2 x 8 steps, small enough that members of a few
-// hundred bytes already take the fast path.
-constexpr size_t kStreamBlock = 128;
+constexpr int kBraids = 5;
 
-using Table = std::array<uint32_t, 256>;
-using SliceTables = std::array<Table, kSlices>;
-using AdvanceTables = std::array<Table, 4>;
+using Word = uintptr_t;
+constexpr int kWordBytes = sizeof(Word);
 
-void make_slice_tables(SliceTables& t) {
-    for (uint32_t b = 0; b < 256; ++b) {
-        uint32_t c = b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (kPolynomial & (0u - (c & 1u)));
-        t[0][b] = c;
-    }
-    for (int k = 1; k < kSlices; ++k)
-        for (uint32_t b = 0; b < 256; ++b) t[k][b] = (t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 255u];
-}
+struct CrcTables {
+    // slice[k][b]: the register that byte b at position k of a word leaves at the word's
+    // end; slice[kWordBytes - 1] is the one-byte table.
+    uint32_t slice[kWordBytes][256];
+    // braid[k][b]: the same, carried on over the other braids' kBraids - 1 words.
+    uint32_t braid[kWordBytes][256];
+};
 
-// kAdvance[k][b]: the register that bits 8k..8k+7 = b of a start value become after
-// kStreamBlock zero bytes.
-void make_advance_tables(const SliceTables& slice, AdvanceTables& t) {
-    std::array<uint32_t, 32> image{};
-    for (int bit = 0; bit < 32; ++bit) {
-        uint32_t r = 1u << bit;
-        for (size_t k = 0; k < kStreamBlock; ++k) r = slice[0][r & 255u] ^ (r >> 8);
-        image[bit] = r;
-    }
-    for (int k = 0; k < 4; ++k)
-        for (uint32_t b = 0; b < 256; ++b) {
-            uint32_t v = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                if ((b >> bit) & 1u) v ^= image[k * 8 + bit];
-            t[k][b] = v;
-        }
-}
-
-SliceTables kSlice;
-AdvanceTables kAdvance;
+CrcTables g_tables;
 bool g_tables_ready = false;
 
 void make_tables() {
-    make_slice_tables(kSlice);
-    make_advance_tables(kSlice, kAdvance);
+    uint32_t(&one)[256] = g_tables.slice[kWordBytes - 1];
+    for (uint32_t b = 0; b < 256; ++b) {
+        uint32_t c = b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (kPolynomial & (0u - (c & 1u)));
+        one[b] = c;
+    }
+    auto zero_byte = [&](uint32_t r) { return one[r & 255u] ^ (r >> 8); };
+    for (uint32_t b = 0; b < 256; ++b) {
+        uint32_t r = one[b];
+        for (int n = 0; n < (kBraids - 1) * kWordBytes; ++n) r = zero_byte(r);
+        g_tables.braid[kWordBytes - 1][b] = r;
+        for (int k = kWordBytes - 2; k >= 0; --k) {
+            g_tables.slice[k][b] = zero_byte(g_tables.slice[k + 1][b]);
+            g_tables.braid[k][b] = zero_byte(g_tables.braid[k + 1][b]);
+        }
+    }
     g_tables_ready = true;
 }
 
-inline uint32_t load_le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+inline Word load_word(const uint8_t* p) {
+    Word w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, p, sizeof w);
+    } else {
+        for (int i = 0; i < kWordBytes; ++i) w |= static_cast<Word>(p[i]) << (8 * i);
+    }
+    return w;
 }
 
-// The four bytes of w, lowest first, each followed by `after` more bytes in the step.
-inline uint32_t fold_word(uint32_t w, int after) {
-    return kSlice[after + 3][w & 255u] ^ kSlice[after + 2][(w >> 8) & 255u] ^
-           kSlice[after + 1][(w >> 16) & 255u] ^ kSlice[after][w >> 24];
-}
-
-inline uint32_t step16(uint32_t crc, const uint8_t* p) {
-    return fold_word(load_le32(p) ^ crc, 12) ^ fold_word(load_le32(p + 4), 8) ^ fold_word(load_le32(p + 8), 4) ^
-           fold_word(load_le32(p + 12), 0);
-}
-
-inline uint32_t advance_block(uint32_t r) {
-    return kAdvance[0][r & 255u] ^ kAdvance[1][(r >> 8) & 255u] ^ kAdvance[2][(r >> 16) & 255u] ^
-           kAdvance[3][r >> 24];
+// The XOR of table[k][byte k of w] over the word's bytes.
+template <int k = 0>
+inline uint32_t fold(const uint32_t (&table)[kWordBytes][256], Word w) {
+    if constexpr (k == kWordBytes)
+        return 0;
+    else
+        return table[k][(w >> (8 * k)) & 255u] ^ fold<k + 1>(table, w);
 }
 
 }  // namespace
 
 uint32_t crc32_update(uint32_t crc, const uint8_t* data, size_t length) {
     if (!g_tables_ready) make_tables();
+    const CrcTables& t = g_tables;
     const uint8_t* p = data;
-    size_t n = length;
-    while (n >= 2 * kStreamBlock) {
-        uint32_t first = crc, second = 0;
-        for (size_t i = 0; i < kStreamBlock; i += kSlices) {
-            first = step16(first, p + i);
-            second = step16(second, p + kStreamBlock + i);
+    constexpr size_t kBlock = kBraids * kWordBytes;
+    if (size_t blocks = length / kBlock; blocks >= 2) {
+        uint32_t r0 = crc, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
+        for (size_t b = 1; b < blocks; ++b) {
+            Word w0 = load_word(p) ^ r0, w1 = load_word(p + kWordBytes) ^ r1, w2 = load_word(p + 2 * kWordBytes) ^ r2,
+                 w3 = load_word(p + 3 * kWordBytes) ^ r3, w4 = load_word(p + 4 * kWordBytes) ^ r4;
+            r0 = fold(t.braid, w0);
+            r1 = fold(t.braid, w1);
+            r2 = fold(t.braid, w2);
+            r3 = fold(t.braid, w3);
+            r4 = fold(t.braid, w4);
+            p += kBlock;
         }
-        crc = advance_block(first) ^ second;
-        p += 2 * kStreamBlock;
-        n -= 2 * kStreamBlock;
+        crc = fold(t.slice, load_word(p) ^ r0);
+        crc = fold(t.slice, load_word(p + kWordBytes) ^ r1 ^ crc);
+        crc = fold(t.slice, load_word(p + 2 * kWordBytes) ^ r2 ^ crc);
+        crc = fold(t.slice, load_word(p + 3 * kWordBytes) ^ r3 ^ crc);
+        crc = fold(t.slice, load_word(p + 4 * kWordBytes) ^ r4 ^ crc);
+        p += kBlock;
+        length -= blocks * kBlock;
     }
-    while (n >= kSlices) {
-        crc = step16(crc, p);
-        p += kSlices;
-        n -= kSlices;
-    }
-    while (n-- != 0) crc = kSlice[0][(crc ^ *p++) & 255u] ^ (crc >> 8);
+    while (length-- != 0) crc = t.slice[kWordBytes - 1][(crc ^ *p++) & 255u] ^ (crc >> 8);
     return crc;
 }

@@ -137,6 +137,24 @@ TEST(InflateRun, DeflatedMembersOfEveryKindPassTheirCrcCheck) {
     for (const Kind& k : kinds) EXPECT_TRUE(test::read_file(dir.file(std::string("out/") + k.name)) == k.data) << k.name;
 }
 
+TEST(InflateRun, AMatchBeforeTheFirstMembersStartCopiesTheClearedWindow) {
+    // Length 3 at distance 5 as the member's first code: the run's window is cleared
+    // when the run obtains it, so the three bytes are zeros, never memory left over.
+    test::BitWriter w;
+    std::string packed = w.block_header(true, 1).fixed(257).fixed_distance(4).bits(0, 1).fixed(256).str();
+    test::ZipBuilder zip;
+    test::ZipMember& m = zip.add("zeros.bin", packed);
+    m.method = 8;
+    m.uncompressed_size = 3;
+    m.crc = test::crc32_of(std::string(3, '\0'));
+    m.crc_set = true;
+    test::TempDir dir(true);
+    test::write_file(dir.file("early.zip"), zip.build());
+    test::RunResult r = test::run_engine(dir.file("early.zip"), {"-test"});
+    EXPECT_EQ(r.good_count, 1);
+    EXPECT_TRUE(r.warnings().empty());
+}
+
 TEST(InflateRun, DamagedMembersRaiseTheDecodersWarningWithTheirName) {
     const std::string data = test::text_like(100000, 81);
     const std::string good = test::zlib_deflate(data, 6);
