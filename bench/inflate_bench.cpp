@@ -421,19 +421,20 @@ int main(int argc, char** argv) {
     const int reps = std::max(1, static_cast<int>(256e6 / static_cast<double>(data.size())));
     std::vector<double> mine, theirs;
     uint32_t sink = 0;
-    for (int r = 0; r < runs; ++r) {
+    auto pass = [&](bool product) {
         auto t0 = Clock::now();
         for (int k = 0; k < reps; ++k)
-            for (size_t at = 0; at < data.size(); at += 65536)
-                sink ^= crc32_update(0xFFFFFFFFu, p + at, static_cast<uint32_t>(std::min<size_t>(65536, data.size() - at)));
-        auto t1 = Clock::now();
-        for (int k = 0; k < reps; ++k)
-            for (size_t at = 0; at < data.size(); at += 65536)
-                sink ^= static_cast<uint32_t>(
-                    crc32(0, p + at, static_cast<uInt>(std::min<size_t>(65536, data.size() - at))));
-        auto t2 = Clock::now();
-        mine.push_back(std::chrono::duration<double>(t1 - t0).count());
-        theirs.push_back(std::chrono::duration<double>(t2 - t1).count());
+            for (size_t at = 0; at < data.size(); at += 65536) {
+                uint32_t n = static_cast<uint32_t>(std::min<size_t>(65536, data.size() - at));
+                sink ^= product ? crc32_update(0xFFFFFFFFu, p + at, n) : static_cast<uint32_t>(crc32(0, p + at, n));
+            }
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (int r = 0; r < runs; ++r) {
+        bool product_first = r % 2 == 0;
+        double a = pass(product_first), b = pass(!product_first);
+        mine.push_back(product_first ? a : b);
+        theirs.push_back(product_first ? b : a);
     }
     double mb = static_cast<double>(data.size()) * reps / 1e6;
     Row crc{"crc32", "64 KiB pieces", mb, {mb / median(mine), mb / median(theirs), 0, 0}};

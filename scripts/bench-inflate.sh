@@ -121,12 +121,15 @@ if [ $write_doc -eq 1 ]; then
     echo "script), and runs the program natively and under Wine. Options: \`--runs N\` (rounds, default"
     echo "7), \`--native-only\`, \`--no-doc\` (do not rewrite this file). A run takes a few minutes."
     echo
-    echo "Figures are megabytes of output per second, medians of interleaved rounds; the last two"
-    echo "columns are the product's decoder over zlib's \`inflate()\` and over libdeflate. The product's"
-    echo "decoder reads and writes through the run's buffers (61,440-byte reads, 65,536-byte window"
-    echo "flushes copied out); the peers decode straight from and into whole buffers. Method 9"
-    echo "(\`deflate64\`, 7-Zip's members) has no zlib decoder: the row after it is zlib on the same bytes"
-    echo "compressed at level 9. The CRC-32 row compares \`crc32_update\` with zlib's \`crc32()\`."
+    echo "Figures are megabytes of output per second, medians of interleaved rounds. The product's"
+    echo "decoder (qvsfx) reads through the run's 61,440-byte input buffer and writes its window"
+    echo "flushes of 65,536 bytes out, as the extraction run does. \`zlib\` is zlib's \`inflate()\`"
+    echo "used the same way (61,440-byte reads, output through a 65,536-byte buffer); \`zlib mem\` and"
+    echo "\`libdeflate\` decode whole buffers from memory to memory. The ratio columns are qvsfx over"
+    echo "each of them. Method 9 (\`deflate64\`, 7-Zip's members) has no zlib decoder: the row after it"
+    echo "is zlib on the same bytes compressed at level 9. The CRC-32 row compares \`crc32_update\`"
+    echo "with zlib's \`crc32()\` over the corpus in 64 KiB pieces. The machine is shared, so figures"
+    echo "move by several per cent from run to run; the ratios, measured in the same rounds, move less."
     echo
     echo "## Last result ($(date -u +%Y-%m-%d))"
     echo
