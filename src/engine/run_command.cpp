@@ -11,9 +11,9 @@
 
 namespace {
 
-// Turns a string list of values into specifications: a string that begins with the
+// Turns a string list of values into file specs: a string that begins with the
 // list character names a list file, read as includes or excludes; any other string is
-// a specification. The walk goes over a copy, because a list file may hold INCLUDE or
+// a file spec. The walk goes over a copy, because a list file may hold INCLUDE or
 // EXCLUDE options that replace or grow the settings' list while it is walked.
 void add_values(const char* values, bool exclude, SpecLists& specs) {
     if (!values) return;

@@ -1,4 +1,4 @@
-// List files: text files whose lines are options and file specifications.
+// List files: text files whose lines are options and file specs.
 #include "options/list_file.h"
 
 #include <cstring>
@@ -85,7 +85,7 @@ uint32_t ListFileReader::read_list_line(char* line) {
 }
 
 // An empty line ends the list: the lines after it are not read. A line that begins
-// with the list character is a specification like any other, not a list file.
+// with the list character is a file spec like any other, not a list file.
 void read_list_file(const char* name, bool exclude) {
     if (g_open_list_files >= kMaxOpenListFiles) report_fatal(ErrorCode::ListFileOpenFailed, name);
     ListFileReader reader;

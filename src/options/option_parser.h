@@ -1,7 +1,7 @@
 #pragma once
 // The option list and list files: each string is an option (after the option
 // character), a list file (after the list character), or the archive name or a file
-// specification. Every failure is reported with its number and ends the process.
+// file spec. Every failure is reported with its number and ends the process.
 #include <cstdint>
 
 #include "engine/messages.h"
@@ -12,7 +12,7 @@
 // characters after its "=".
 void parse_option_list(char* const* list);
 // Reads list file name: its option lines are applied, its other lines become exclude
-// specifications (exclude true) or the archive name or include specifications.
+// file specs (exclude true) or the archive name or include file specs.
 void read_list_file(const char* name, bool exclude);
 // text is the option without its option character; returns 0 or the number to report.
 ErrorCode apply_option(char* text);
@@ -23,7 +23,7 @@ bool command_needs_archive(int32_t command);
 
 // Shared by the option list and list files: apply_option, reporting a failure with
 // the option text as argument; and a plain string, which names the archive when the
-// session has none yet and is an include specification otherwise.
+// session has none yet and is an include file spec otherwise.
 void apply_option_or_fail(char* text);
 void take_plain_string(const char* text);
 

@@ -34,7 +34,7 @@ bool any_matches(const SpecNode* node, const char* name) {
 
 // Two characters compare equal when their low seven bits agree (so 0x41 and 0xC1 are
 // one letter) or when their ASCII upper-case forms do. The end of either text only
-// matches the end of the other: a specification does not match a longer name whose
+// matches the end of the other: a file spec does not match a longer name whose
 // next byte is 0x80, and the matcher never steps past the name's terminator.
 bool same_character(unsigned char s, unsigned char n) {
     if (s == 0 || n == 0) return s == n;
@@ -83,7 +83,7 @@ bool match_spec(const char* spec, const char* name) {
     for (;;) {
         switch (*s) {
         case '*':
-            // Runs until the name byte equals the next specification byte exactly.
+            // Runs until the name byte equals the next file spec byte exactly.
             if (*n && *n != s[1])
                 ++n;
             else

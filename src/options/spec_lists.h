@@ -1,5 +1,5 @@
 #pragma once
-// File specifications: the wildcard matcher, the include and exclude lists of the
+// File specs: the wildcard matcher, the include and exclude lists of the
 // archive session, and the test that decides by name whether a run touches a member.
 #include <cstdint>
 #include <memory>
@@ -9,7 +9,7 @@ struct SpecNode {
     std::unique_ptr<char[]> text;
 };
 
-// Each list is built by adding at its head, so it holds its specifications in the
+// Each list is built by adding at its head, so it holds its file specs in the
 // reverse order of addition until reverse_include_list runs.
 struct SpecLists {
     std::unique_ptr<SpecNode> include;
@@ -36,7 +36,7 @@ constexpr uint32_t kMatchNameSize = 260;
 // True when the member whose stored name is name (length bytes, not NUL-terminated)
 // passes the exclude and include lists.
 bool member_selected_by_name(const SpecLists& lists, const char* name, uint32_t length);
-// The wildcard matcher: "*" runs up to the first byte equal to the next specification
+// The wildcard matcher: "*" runs up to the first byte equal to the next file spec
 // character (no backtracking), "?" takes one character other than ".", "/" or the
 // end, "." also matches the end of the name; other characters ignore ASCII case.
 bool match_spec(const char* spec, const char* name);

@@ -1,7 +1,7 @@
 #pragma once
 // The string list: NUL-terminated strings followed by one more NUL (an empty string
 // ends the list), in one owned block. A null block stands for no list. Option values
-// with several specifications and the stored include and exclude settings use it.
+// with several file specs and the stored include and exclude settings use it.
 #include <cstddef>
 #include <cstring>
 #include <memory>

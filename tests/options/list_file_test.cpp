@@ -152,7 +152,7 @@ protected:
     }
 };
 
-TEST_F(RunCommandWalk, NoSpecificationSelectsEverything) {
+TEST_F(RunCommandWalk, NoFileSpecSelectsEverything) {
     EXPECT_EQ(run_command(), 0);
     EXPECT_THAT(includes(), ElementsAre("*.*"));
     EXPECT_TRUE(excludes().empty());

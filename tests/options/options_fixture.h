@@ -1,6 +1,6 @@
 #pragma once
 // A fresh settings record and archive session for each test, with helpers that parse
-// option lists from writable copies and read back the specification lists.
+// option lists from writable copies and read back the file spec lists.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

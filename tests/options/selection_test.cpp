@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"\x41", "\xC1", true}, MatchCase{"\xE9t\xE9", "\x69T\x69", true},
         MatchCase{"abc", "abd", false}, MatchCase{"abc", "ab", false}, MatchCase{"ab", "abc", false},
         MatchCase{"docs/*.txt", "docs/a.txt", true}, MatchCase{"docs/*.txt", "src/a.txt", false},
-        // The end of the specification only matches the end of the name, and the name's
+        // The end of the file spec only matches the end of the name, and the name's
         // end is never passed (a high byte whose low seven bits are 0 is no terminator).
         MatchCase{"abc", "abc\x80", false}, MatchCase{"a\x80", "a", false}, MatchCase{"a\x80z", "a", false},
         MatchCase{"a\x80", "a\x80", true}));
