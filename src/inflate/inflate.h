@@ -34,9 +34,9 @@
 //
 // The window is circular and is not cleared between members, so a distance that reaches
 // back before the member's first byte copies what the window held there (an earlier
-// member's bytes); the member's CRC-32 then fails. The run must zero the window once
-// when it obtains it, so that memory never written can never reach an output file:
-// new (std::nothrow) uint8_t[kInflateWindowSize]() does both.
+// member's bytes), and the CRC-32 check reports the member. The run must zero the window
+// once when it obtains it, so that memory never written can never reach an output file
+// (new (std::nothrow) uint8_t[kInflateWindowSize]() allocates it zeroed).
 #include <cstdint>
 
 // The run's buffer sizes. The decoder takes the sizes from InflateBuffers; these are
