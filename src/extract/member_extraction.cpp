@@ -20,7 +20,6 @@ namespace {
 constexpr uint16_t kFirstUnsupportedVersion = 25;
 // Prompts answered with a password before a member is given up.
 constexpr int kPasswordPrompts = 5;
-constexpr uint32_t kAttrVolumeLabelBit = 0x08;
 
 constexpr const char* kMethodVerbs[14] = {
     " Extracting", "Unshrinking", " Unreducing", " Unreducing", " Unreducing", " Unreducing", "  Exploding",
@@ -35,7 +34,7 @@ bool accept_password(ExtractRun& run, const CentralEntry& entry) {
     MemberState& m = run.member;
     uint8_t saved[kEncryptionHeaderSize];
     run.archive->read_archive_exact(saved, sizeof saved);
-    uint8_t check = (entry.flags() & 0x0008) ? static_cast<uint8_t>(entry.dos_time() >> 8)
+    uint8_t check = (entry.flags() & zip::kFlagDataDescriptor) ? static_cast<uint8_t>(entry.dos_time() >> 8)
                                              : static_cast<uint8_t>(entry.crc() >> 24);
     for (int prompts = 0;; ++prompts) {
         uint8_t header[kEncryptionHeaderSize];
@@ -109,8 +108,8 @@ int extract_member(ExtractRun& run, const CentralEntry& entry) {
         }
         m.decrypting = true;
         if (!accept_password(run, entry)) return 0;
-        m.packed_left = entry.compressed_size() - kEncryptionHeaderSize;
-        if (entry.compressed_size() < kEncryptionHeaderSize) m.packed_left = 0;
+        uint32_t packed = entry.compressed_size();
+        m.packed_left = packed > kEncryptionHeaderSize ? packed - kEncryptionHeaderSize : 0;
     } else {
         m.packed_left = entry.compressed_size();
     }
@@ -151,10 +150,10 @@ int extract_member(ExtractRun& run, const CentralEntry& entry) {
     }
 
     bool extracting = settings.command == CommandExtract;
-    if (extracting && !(entry.external_attributes() & kAttrVolumeLabelBit) && run.output)
+    if (extracting && !(entry.external_attributes() & fs::kAttrVolumeLabel) && run.output)
         set_output_time(*run.output, entry.dos_stamp());
     run.output.reset();
-    if (extracting) set_output_attributes(m.display_name, entry.external_attributes() & (~settings.Mask | 0x0000FFF8u));
+    if (extracting) set_output_attributes(m.display_name, masked_attributes(entry.external_attributes(), settings.Mask));
     if (!decoded) return 0;
 
     uint32_t computed = ~run.crc;

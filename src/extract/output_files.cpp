@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kAttrVolumeLabelBit = 0x08;
-constexpr uint32_t kKeptAttributeBits = 0x0000FFF8u;
 
 // Copies at most fs::kPathMax - 1 characters of a then b into out.
 void join(char* out, const char* a, const char* b) {
@@ -39,7 +37,7 @@ bool exists(const char* path, fs::FileInfo* info = nullptr) {
 
 uint32_t output_attributes(const CentralEntry& entry, uint32_t mask) {
     switch (entry.version_made_by() >> 8) {
-    case 0: case 3: case 6: case 10: return entry.external_attributes() & (~mask | kKeptAttributeBits);
+    case 0: case 3: case 6: case 10: return masked_attributes(entry.external_attributes(), mask);
     default: return fs::kAttrArchive;
     }
 }
@@ -68,7 +66,7 @@ void make_directories(ExtractRun& run, const CentralEntry& entry, uint32_t mask)
         }
         if (settings.Recurse == 1) {
             fs::fs_make_dir(work);
-            fs::fs_set_attributes(work, entry.external_attributes() & (~mask | kKeptAttributeBits));
+            fs::fs_set_attributes(work, masked_attributes(entry.external_attributes(), mask));
         } else {
             report_warning(WarningCode::IllegalPath, work);
         }
@@ -170,7 +168,7 @@ int prepare_output(ExtractRun& run, const CentralEntry& entry) {
         return 0;
     }
     uint32_t attributes = output_attributes(entry, settings.Mask);
-    if (attributes & kAttrVolumeLabelBit) return apply_volume_label(run);
+    if (attributes & fs::kAttrVolumeLabel) return apply_volume_label(run);
 
     const char* leaf = m.member_name;
     if (settings.Recurse == 0) {
