@@ -73,6 +73,7 @@ private:
     uint32_t read_directory_block(uint32_t remaining);
     uint32_t parse_block(const DirectoryBlock& block, uint32_t taken, uint32_t* previous_offset);
     void take_header(uint8_t* header, uint32_t slot);
+    void convert_header_name(uint8_t* header);
 
     char name_[fs::kPathMax] = {};
     char full_path_[fs::kPathMax] = {};

@@ -260,7 +260,14 @@ bool host_names_may_be_utf8(const CentralEntry& entry) {
 void ArchiveSession::take_header(uint8_t* header, uint32_t slot) {
     CentralEntry entry(header);
     entries_[slot] = entry;
+    convert_header_name(header);
+    // After the conversion: a shorter name moves the extra field, and the accumulator
+    // keeps a pointer to the authenticity subfield inside it.
     av_add(authenticity_, entry);
+}
+
+void ArchiveSession::convert_header_name(uint8_t* header) {
+    CentralEntry entry(header);
     char* name = reinterpret_cast<char*>(header + zip::kCentralSize);
     uint32_t length = entry.name_length();
     if (!convert_names_) return;

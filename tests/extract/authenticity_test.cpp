@@ -103,6 +103,32 @@ TEST_F(AuthenticityTest, CountingRules) {
     EXPECT_EQ(test::run_engine(write(shortrec), {"-test"}).events.back().wparam, 25u);
 }
 
+TEST_F(AuthenticityTest, RecordOnAnEntryWhoseNameIsConverted) {
+    // The record rides on entries whose stored names are longer than the names the
+    // program uses: a flag-bit-11 UTF-8 name, and a Unicode path subfield in front of
+    // the record. The record must still be found where it is and verify.
+    ZipBuilder utf8 = marked_archive();
+    utf8.members[0].name = "\xC3\xA4\xC3\xB6\xC3\xBC-alpha.txt";
+    utf8.members[0].flags = 0x0800;
+    auto r = test::run_engine(write(utf8), {"-test"});
+    EXPECT_TRUE(r.warnings().empty());
+    EXPECT_EQ(shown().size(), 1u);
+
+    shown().clear();
+    ZipBuilder unicode_path = marked_archive();
+    unicode_path.members[0].name = "long-stored-name-in-oem.txt";
+    std::string field("\x75\x70", 2);
+    std::string utf8_name = "\xC3\xA4.txt";
+    test::put16(field, static_cast<uint16_t>(5 + utf8_name.size()));
+    field += '\x01';
+    test::put32(field, test::crc32_of(unicode_path.members[0].name));
+    field += utf8_name;
+    unicode_path.members[0].central_extra = field + unicode_path.members[0].central_extra;
+    r = test::run_engine(write(unicode_path), {"-test"});
+    EXPECT_TRUE(r.warnings().empty());
+    EXPECT_EQ(shown().size(), 1u);
+}
+
 TEST(AuthenticityCode, LettersAndDigits) {
     // h = 0 and d = 5 give AAA005: undo the rotation applied before the code is formed.
     uint32_t c = 5 * 263;
