@@ -34,7 +34,7 @@
 #include <libdeflate.h>
 #endif
 
-#include "extract/crc32.h"
+#include "common/crc32.h"
 #include "inflate/inflate.h"
 
 namespace {

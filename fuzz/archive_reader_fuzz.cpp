@@ -1,25 +1,34 @@
 // libFuzzer target: arbitrary bytes as an archive file, opened, its directory read, and
-// every member tested as a TEST run would. A fatal or damaged-archive report ends the
-// input (through the end-run hook) instead of the process.
-#include <csetjmp>
+// every member tested as a TEST run would. The reader and the run return their faults,
+// so an input that meets one simply ends there, with everything it obtained released
+// (leaks are checked like any other fault). Nothing here is process-wide: each input
+// gets its own settings, session and host.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include <unistd.h>
 
-#include "archive/archive_session.h"
-#include "engine/program_state.h"
-#include "engine/report.h"
-#include "engine/run_command.h"
+#include "extract/archive_session.h"
 #include "extract/extract_run.h"
+#include "extract/front_end.h"
+#include "extract/run_host.h"
 #include "options/option_settings.h"
 
 namespace {
 
-std::jmp_buf g_input_done;
-
-[[noreturn]] void next_input(int) { std::longjmp(g_input_done, 1); }
+// Answers every disk question with "inserted" and shows nothing.
+class QuietHost final : public ReaderHost, public RunHost {
+public:
+    void warning(WarningCode, const char*) override {}
+    bool ask_last_disk() override { return true; }
+    bool ask_disk(int) override { return true; }
+    void event(ProgressEvent, const char*) override {}
+    void console_print(const char*) override {}
+    void console_data(const uint8_t*, size_t) override {}
+    void progress_echo(uint32_t, uint32_t) override {}
+    void show_authentic(const char*, const char*, const char*) override {}
+};
 
 const std::string& scratch_path() {
     static const std::string path = "/tmp/qvsfx-fuzz-" + std::to_string(::getpid()) + ".zip";
@@ -33,25 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    set_end_run_hook(next_input);
-    OptionSettings& settings = option_settings();
-    settings.reset_defaults();
+    OptionSettings settings;
     settings.command = CommandTest;
-    // Volatile: it must survive the longjmp back here.
-    ArchiveSession* volatile session = new ArchiveSession;
-    set_archive_session(session);
-    // Damaged headers are met before the run starts, so that a fatal report never
-    // leaves the run's frames (and their buffers) behind; inside the run a TEST reads
-    // data only through headers already checked.
-    if (setjmp(g_input_done) == 0) {
-        session->set_archive_name(scratch_path().c_str());
-        session->open_archive();
-        session->read_end_record();
-        for (uint32_t i = 0; i < session->entry_count(); ++i) session->open_member(session->entries()[i]);
-        add_include_spec(session->specs(), "*.*");
-        run_extraction(*session);
-    }
-    set_archive_session(nullptr);
-    delete session;
+    QuietHost host;
+    ArchiveSession session;
+    session.set_host(&host);
+    session.set_archive_name(scratch_path().c_str());
+    if (session.open_archive() || session.read_end_record()) return 0;
+    if (!add_include_spec(session.specs(), "*.*")) return 0;
+    FrontEnd front_end;
+    RunContext run{session, settings, front_end, host, ""};
+    int32_t good_count = 0;
+    (void)run_extraction(run, &good_count);
     return 0;
 }

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "extract/crc32.h"
+#include "common/crc32.h"
 #include "inflate/inflate.h"
 #include "reference_inflate.h"
 

@@ -9,12 +9,11 @@ out=build/fuzz
 mkdir -p "$out/archive-corpus"
 flags=(-std=c++20 -O1 -g -fno-exceptions -fno-rtti -fsanitize=fuzzer,address,undefined
        -fno-sanitize=vptr -fno-sanitize-recover=all -Isrc)
-# The engine and the POSIX platform layer, without the program entry points.
-mapfile -t sources < <(ls src/platform/posix/*.cpp src/engine/*.cpp src/archive/*.cpp src/extract/*.cpp \
-                          src/inflate/*.cpp src/options/*.cpp src/sfxconfig/*.cpp 2>/dev/null)
+# The reader and the extraction run with what they stand on; no engine: the target
+# passes its own settings, session and host.
+mapfile -t sources < <(ls src/common/*.cpp src/platform/posix/*.cpp src/archive/*.cpp src/extract/*.cpp \
+                          src/inflate/*.cpp src/options/*.cpp 2>/dev/null)
 clang++ "${flags[@]}" "${sources[@]}" fuzz/archive_reader_fuzz.cpp -o "$out/archive_reader_fuzz"
 cp -n fuzz/seeds/archive/* "$out/archive-corpus/" 2>/dev/null || true
-# Leaks are not checked: an input that ends in a fatal report skips the destructors of
-# the frames it leaves, by design of the harness.
-ASAN_OPTIONS=detect_leaks=0 "$out/archive_reader_fuzz" -max_total_time="$seconds" -max_len=70000 -detect_leaks=0 \
+"$out/archive_reader_fuzz" -max_total_time="$seconds" -max_len=70000 \
   -print_final_stats=1 -artifact_prefix="$out/" "$out/archive-corpus" 2>&1 | tail -15

@@ -8,12 +8,13 @@
 
 #include "apps/cli/console_front_end.h"
 #include "apps/cli/console_output.h"
-#include "archive/archive_session.h"
 #include "engine/console_hooks.h"
 #include "engine/front_end_seams.h"
 #include "engine/program_state.h"
 #include "engine/report.h"
 #include "engine/run_command.h"
+#include "engine/startup.h"
+#include "extract/archive_session.h"
 #include "options/option_parser.h"
 #include "options/option_settings.h"
 #include "platform/codepage.h"
@@ -156,8 +157,7 @@ int main(int argc, char** argv) {
     OptionSettings& settings = option_settings();
     if (command_needs_archive(settings.command) || listing) {
         if (!session->given_name()[0]) report_fatal_usage(ErrorCode::NoArchiveNamed, "");
-        session->open_archive();
-        session->read_end_record();
+        open_session(*session);
     }
     if (listing) {
         list_directory(*session);
@@ -165,12 +165,11 @@ int main(int argc, char** argv) {
     }
     if (dest && *dest) {
         if (make_destination(dest) != 0) report_fatal(ErrorCode::CannotOpenForWrite, dest);
-        std::snprintf(session->destination(), fs::kPathMax, "%s", dest);
     }
     ConsoleEvents events(interactive);
     g_events = &events;
     set_event_sink(&events);
-    run_command();
+    run_command(dest ? dest : "");
     set_event_sink(nullptr);
     g_events = nullptr;
     std::fflush(stdout);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/zip_reader.h"
 #include "extract/traditional_cipher.h"
 #include "platform/fs.h"
 #include "sfxconfig/sfx_config.h"
@@ -26,7 +27,7 @@ constexpr int kExitUsage = 2;
 constexpr size_t kPasswordMax = 31;
 
 // The self-extractor's archive reader takes fewer members than this.
-constexpr uint32_t kMemberLimit = 16383;
+constexpr uint32_t kMemberLimit = kEntryLimit;
 
 // Shows "qvsfx-make: " and the formatted text on standard error; returns false, so that
 // a failing step can end with `return fail(...)`.
@@ -125,6 +126,10 @@ bool pack_folder(Output& out, const Settings& settings);
 // Takes the ZIP archive settings.input as it is, with its offsets moved behind the
 // front part.
 bool wrap_zip(Output& out, const Settings& settings);
+// Reads the written archive back with the self-extractor's reader (end record,
+// directory, every local header) before the output replaces anything; false, with the
+// reader's message shown, when it would not read.
+bool check_output(const Output& out);
 
 // The stored form of an ANSI member name ("/" separators): code page 437 when it holds
 // every character, else UTF-8 with utf8 set (general-purpose bit 11).

@@ -69,7 +69,8 @@ bool Output::open(const std::string& final_name) {
     if (fs::fs_temp_file_name(dir.c_str(), "qvm", temp) == 0)
         return fail("cannot create a file in %s", dir.c_str());
     temp_name_ = temp;
-    handle_ = fs::fs_open(temp, fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttrNormal);
+    // Shared for reading: check_output reads the archive back before the rename.
+    handle_ = fs::fs_open(temp, fs::kGenericWrite, fs::kShareRead, fs::kCreateAlways, fs::kAttrNormal);
     if (handle_ == fs::kInvalidHandle) return fail("cannot write %s", temp);
     position_ = 0;
     return true;

@@ -2,45 +2,43 @@
 #include <cstdio>
 #include <cstring>
 
-#include "archive/archive_session.h"
-#include "engine/report.h"
+#include "archive/zip_reader.h"
 #include "platform/codepage.h"
 #include "platform/sys_errors.h"
 #include "platform/volumes.h"
 
-ArchiveSession::ArchiveSession() { av_clear(authenticity_); }
+ZipReader::~ZipReader() { release_archive(); }
 
-ArchiveSession::~ArchiveSession() {
-    release_archive();
-    release_spec_lists(specs_);
-}
-
-void ArchiveSession::set_archive_name(const char* name) {
-    std::snprintf(given_name_, fs::kPathMax, "%s", name);
-    for (char* p = given_name_; *p; ++p)
-        if (*p == '\\') *p = '/';
+void ZipReader::set_archive_name(const char* name) {
+    std::snprintf(given_name_, kPathMax, "%s", name);
+    slashes_forward(given_name_);
     const char* slash = std::strrchr(given_name_, '/');
     const char* dot = std::strrchr(slash ? slash : given_name_, '.');
     size_t n = std::strlen(given_name_);
-    if (!dot && n + 4 < fs::kPathMax) std::memcpy(given_name_ + n, ".zip", 5);
+    if (!dot && n + 4 < kPathMax) std::memcpy(given_name_ + n, ".zip", 5);
 }
 
-int ArchiveSession::find_archive() {
+void ZipReader::set_archive_path(const char* path) {
+    std::snprintf(given_name_, kPathMax, "%s", path);
+    slashes_forward(given_name_);
+}
+
+Fault ZipReader::find_archive(bool* found) {
     fs::FileInfo info;
+    *found = false;
     if (!search_started_) {
         search_started_ = true;
         search_ = fs::fs_find_first(given_name_, &info);
         if (search_ == fs::kInvalidHandle) {
-            if (fs::fs_last_error() == sys::ERROR_NOT_READY_CODE)
-                report_fatal(ErrorCode::DeviceNotReady, given_name_);
-            return 0;
+            if (fs::fs_last_error() == sys::ERROR_NOT_READY_CODE) return Fault(ErrorCode::DeviceNotReady, given_name_);
+            return Fault();
         }
     } else {
-        if (search_ == fs::kInvalidHandle) return 0;
+        if (search_ == fs::kInvalidHandle) return Fault();
         if (fs::fs_find_next(search_, &info) != 0) {
             fs::fs_find_close(search_);
             search_ = fs::kInvalidHandle;
-            return 0;
+            return Fault();
         }
     }
     // The directory part of the given name, then the name the lookup found.
@@ -49,35 +47,39 @@ int ArchiveSession::find_archive() {
     size_t prefix = cut ? static_cast<size_t>(cut - given_name_) + 1 : 0;
     // Both parts fit a path buffer on their own; a longer combination is cut.
     size_t leaf = std::strlen(info.name);
-    if (prefix + leaf >= fs::kPathMax) leaf = fs::kPathMax - 1 - prefix;
+    if (prefix + leaf >= kPathMax) leaf = kPathMax - 1 - prefix;
     std::memcpy(name_, given_name_, prefix);
     std::memcpy(name_ + prefix, info.name, leaf);
     name_[prefix + leaf] = '\0';
     fs::fs_full_path(full_path_, name_);
-    return 1;
+    *found = true;
+    return Fault();
 }
 
-int ArchiveSession::open_archive() {
+Fault ZipReader::open_archive() {
     file_size_ = 0;
-    if (!find_archive()) report_fatal(ErrorCode::ArchiveNotFound, given_name_);
-    reopen_archive();
-    return 1;
+    bool found = false;
+    if (Fault fault = find_archive(&found)) return fault;
+    if (!found) return Fault(ErrorCode::ArchiveNotFound, given_name_);
+    return reopen_archive();
 }
 
-void ArchiveSession::reopen_archive() {
+Fault ZipReader::reopen_archive() {
     stream_.reset();
     stream_.reset(new (std::nothrow) FileStream(name_, fs::kGenericRead, fs::kShareRead,
                                                 fs::kOpenExisting, fs::kAttrNormal));
     if (!stream_ || !stream_->is_open()) {
         bool denied = fs::fs_last_error() == sys::ERROR_ACCESS_DENIED_CODE;
         stream_.reset();
-        report_fatal(denied ? ErrorCode::CannotOpenForWrite : ErrorCode::ArchiveOpenFailed, name_);
+        return Fault(denied ? ErrorCode::CannotOpenForWrite : ErrorCode::ArchiveOpenFailed, name_);
     }
+    stream_->set_warnings(host_);
     file_size_ = stream_->seek(0, fs::kSeekEnd);
     stream_->seek(0, fs::kSeekBegin);
+    return Fault();
 }
 
-void ArchiveSession::release_archive() {
+void ZipReader::release_archive() {
     if (search_ != fs::kInvalidHandle) {
         fs::fs_find_close(search_);
         search_ = fs::kInvalidHandle;
@@ -85,14 +87,14 @@ void ArchiveSession::release_archive() {
     close_archive();
 }
 
-void ArchiveSession::close_archive() {
+void ZipReader::close_archive() {
     if (stream_ && stream_->is_open()) {
         free_directory();
         stream_.reset();
     }
 }
 
-void ArchiveSession::free_directory() {
+void ZipReader::free_directory() {
     end_record_.reset();
     comment_read_ = 0;
     entries_.reset();
@@ -103,7 +105,7 @@ void ArchiveSession::free_directory() {
     }
 }
 
-const char* ArchiveSession::archive_comment() const {
+const char* ZipReader::archive_comment() const {
     return end_record_ ? reinterpret_cast<const char*>(end_record_.get() + zip::kEndSize) : "";
 }
 

@@ -2,20 +2,15 @@
 #include <cstring>
 #include <new>
 
-#include "archive/archive_session.h"
 #include "archive/end_record_scan.h"
 #include "archive/spanned_set.h"
-#include "engine/front_end.h"
-#include "engine/program_state.h"
-#include "engine/report.h"
-#include "extract/crc32.h"
+#include "archive/zip_reader.h"
+#include "common/crc32.h"
 #include "platform/codepage.h"
 #include "platform/volumes.h"
 
 namespace {
 
-// 16,383 entries or more is "Too many files".
-constexpr uint32_t kEntryLimit = 16383;
 // Spare bytes after a block's data, so a signature test near its end stays inside.
 constexpr uint32_t kBlockSpare = 4;
 
@@ -49,79 +44,90 @@ bool phantom_empty_archive(const uint8_t* record, uint32_t offset) {
 
 }  // namespace
 
-int ArchiveSession::read_end_record() {
-    if (file_size_ < zip::kEndSize) report_archive_fault(ArchiveFault::FileTooSmall, "");
+Fault ZipReader::read_end_record() {
+    if (file_size_ < zip::kEndSize) return Fault(ArchiveFault::FileTooSmall);
     int span = check_spanned_set(*this);
     if (span != kNotSpanned) {
         drop_stream();
         spanned_ = true;
-        if (span == kFirstVolume && asked_front_end().ask_last_disk() == kAnswerAbandon)
-            report_fatal(ErrorCode::Aborted, "");
-        reopen_archive();
-        if (file_size_ < zip::kEndSize) report_archive_fault(ArchiveFault::FileTooSmall, "");
+        if (span == kFirstVolume && host_ && !host_->ask_last_disk()) return Fault(ErrorCode::Aborted);
+        if (Fault fault = reopen_archive()) return fault;
+        if (file_size_ < zip::kEndSize) return Fault(ArchiveFault::FileTooSmall);
     }
-    auto read_at = [this](uint32_t offset, uint8_t* buffer, uint32_t count) {
+    // A read that fails here ends the scan with the read's fault.
+    Fault read_fault;
+    auto read_at = [this, &read_fault](uint32_t offset, uint8_t* buffer, uint32_t count) {
+        uint32_t got = 0;
+        if (read_fault) return got;
         stream_->seek(static_cast<int32_t>(offset), fs::kSeekBegin);
-        return read_archive(buffer, count);
+        read_fault = read_archive(buffer, count, &got);
+        return read_fault ? 0u : got;
     };
     uint32_t offset = 0;
     uint8_t record[zip::kEndSize];
     for (uint32_t limit = file_size_;;) {
-        if (!scan_for_end_record(limit, read_at, &offset, record)) report_archive_fault(ArchiveFault::NoEndRecord, "");
+        bool found = scan_for_end_record(limit, read_at, &offset, record);
+        if (read_fault) return read_fault;
+        if (!found) return Fault(ArchiveFault::NoEndRecord);
         if (!phantom_empty_archive(record, offset)) break;
         limit = offset + static_cast<uint32_t>(zip::kEndSize) - 1;  // go on below it
     }
 
     free_directory();
+    end_offset_ = offset;
+    shift_ = 0;
+    uint32_t directory_end = zip::load_le32(record + zip::kEndDirectoryOffset) +
+                             zip::load_le32(record + zip::kEndDirectorySize);
+    if (options_.accept_shifted_start && directory_end < offset) shift_ = offset - directory_end;
     uint32_t comment_length = zip::load_le16(record + zip::kEndCommentLength);
     // Zeroed, so that a comment cut short by the end of the file leaves nothing undefined.
     end_record_.reset(new (std::nothrow) uint8_t[zip::kEndSize + comment_length + 1]());
-    if (!end_record_) report_out_of_memory();
+    if (!end_record_) return Fault(ErrorCode::OutOfMemory);
     std::memcpy(end_record_.get(), record, zip::kEndSize);
     if (comment_length != 0) {
         stream_->seek(static_cast<int32_t>(offset + zip::kEndSize), fs::kSeekBegin);
-        comment_read_ = read_archive(end_record_.get() + zip::kEndSize, comment_length);
+        if (Fault fault = read_archive(end_record_.get() + zip::kEndSize, comment_length, &comment_read_)) return fault;
     }
     return read_central_directory();
 }
 
-int ArchiveSession::read_central_directory() {
+Fault ZipReader::read_central_directory() {
     const uint8_t* end = end_record_.get();
     entry_count_ = zip::load_le16(end + zip::kEndEntriesTotal);
-    if (entry_count_ == 0) return 0;
-    if (entry_count_ >= kEntryLimit) report_archive_fault(ArchiveFault::TooManyFiles, full_path_);
+    if (entry_count_ == 0) return Fault();
+    if (entry_count_ >= kEntryLimit) return Fault(ArchiveFault::TooManyFiles, full_path_);
     entries_.reset(new (std::nothrow) CentralEntry[entry_count_]);
-    if (!entries_) report_archive_fault(ArchiveFault::DirectoryMemory, "");
+    if (!entries_) return Fault(ArchiveFault::DirectoryMemory);
 
     uint16_t end_disk = zip::load_le16(end + zip::kEndDisk);
     uint16_t directory_disk = zip::load_le16(end + zip::kEndDirectoryDisk);
     if (end_disk != 0 && drive_type_of(full_path_) == fs::kDriveRemovable) spanned_ = true;
     if (spanned_) {
-        if (end_disk != directory_disk) switch_volume(*this, directory_disk);
+        if (end_disk != directory_disk)
+            if (Fault fault = switch_volume(*this, directory_disk)) return fault;
         current_disk_ = directory_disk;
     }
 
-    stream_->seek(static_cast<int32_t>(zip::load_le32(end + zip::kEndDirectoryOffset)), fs::kSeekBegin);
+    stream_->seek(static_cast<int32_t>(zip::load_le32(end + zip::kEndDirectoryOffset) + shift_), fs::kSeekBegin);
     uint32_t remaining = zip::load_le32(end + zip::kEndDirectorySize);
     uint32_t previous_offset = 0;
     uint32_t taken = 0;
     sorted_ = true;
-    // The sum covers every header of the directory, however many blocks it takes.
-    av_clear(authenticity_);
     while (remaining != 0) {
-        uint32_t size = read_directory_block(remaining);
-        taken = parse_block(*blocks_, taken, &previous_offset);
+        uint32_t size = 0;
+        if (Fault fault = read_directory_block(remaining, &size)) return fault;
+        if (Fault fault = parse_block(*blocks_, &taken, &previous_offset)) return fault;
         remaining -= size;
     }
-    if (taken < entry_count_) report_archive_fault(ArchiveFault::NoEndRecord, "");
-    return 0;
+    if (taken < entry_count_) return Fault(ArchiveFault::NoEndRecord);
+    return Fault();
 }
 
 // Reads the next block of at most 65,368 directory bytes and links it at the head of
 // the list. Unless it is the directory's last block, it is trimmed to whole headers and
 // the stream moved back so that a cut header is read whole with the next block.
-// Returns the directory bytes the block consumed.
-uint32_t ArchiveSession::read_directory_block(uint32_t remaining) {
+// *consumed tells the directory bytes the block took.
+Fault ZipReader::read_directory_block(uint32_t remaining, uint32_t* consumed) {
     uint32_t size = remaining < zip::kDirectoryBlockMax ? remaining : zip::kDirectoryBlockMax;
     bool volume_limited = false;
     if (spanned_) {
@@ -131,19 +137,19 @@ uint32_t ArchiveSession::read_directory_block(uint32_t remaining) {
             volume_limited = true;
         }
     }
-    if (size == 0) report_archive_fault(ArchiveFault::PrematureEnd, "");
+    if (size == 0) return Fault(ArchiveFault::PrematureEnd);
 
     auto* block = new (std::nothrow) DirectoryBlock;
     if (block) block->bytes.reset(new (std::nothrow) uint8_t[size + kBlockSpare]());
     if (!block || !block->bytes) {
         delete block;
         free_directory();
-        report_archive_fault(ArchiveFault::DirectoryMemory, "");
+        return Fault(ArchiveFault::DirectoryMemory);
     }
     block->link = blocks_;
     blocks_ = block;
     uint8_t* data = block->bytes.get();
-    read_archive_exact(data, size);
+    if (Fault fault = read_archive_exact(data, size)) return fault;
 
     if (size < remaining) {
         const uint8_t* last = find_signature_backward(zip::kCentralSignature, data + 1, size - 1);
@@ -151,45 +157,45 @@ uint32_t ArchiveSession::read_directory_block(uint32_t remaining) {
         bool whole = size - k >= zip::kCentralSize + 1 && header_total(data + k) == size - k;
         if (whole) {
             if (spanned_ && volume_limited && current_disk_ != zip::load_le16(end_record_.get() + zip::kEndDisk))
-                switch_volume(*this, static_cast<uint16_t>(current_disk_ + 1));
+                if (Fault fault = switch_volume(*this, static_cast<uint16_t>(current_disk_ + 1))) return fault;
         } else {
             // Without a header boundary inside the block (one header longer than a block,
             // or one split across volumes) no progress is possible.
-            if (k == 0) report_archive_fault(ArchiveFault::NoEndRecord, "");
+            if (k == 0) return Fault(ArchiveFault::NoEndRecord);
             stream_->seek(-static_cast<int32_t>(size - k), fs::kSeekCurrent);
             std::memset(data + k, 0, size - k);
             size = k;
         }
     }
     block->length = size;
-    return size;
+    *consumed = size;
+    return Fault();
 }
 
-// Takes the headers of a block into the entry array; returns the count taken so far.
+// Takes the headers of a block into the entry array; *taken counts the entries so far.
 // Bytes between headers that are not a signature are skipped one at a time; headers
 // beyond the end record's count are ignored.
-uint32_t ArchiveSession::parse_block(const DirectoryBlock& block, uint32_t taken, uint32_t* previous_offset) {
+Fault ZipReader::parse_block(const DirectoryBlock& block, uint32_t* taken, uint32_t* previous_offset) {
     uint8_t* data = block.bytes.get();
     uint32_t length = block.length;
-    for (uint32_t pos = 0; pos < length && taken < entry_count_;) {
+    for (uint32_t pos = 0; pos < length && *taken < entry_count_;) {
         if (length - pos < 4 || zip::load_le32(data + pos) != zip::kCentralSignature) {
             ++pos;
             continue;
         }
         // A header whose recorded lengths run past the directory bytes is damaged.
         if (length - pos < zip::kCentralSize || header_total(data + pos) > length - pos)
-            report_archive_fault(ArchiveFault::PrematureEnd, "");
+            return Fault(ArchiveFault::PrematureEnd);
         uint8_t* header = data + pos;
         uint32_t total = header_total(header);
         CentralEntry entry(header);
-        if (!extra_field_sound(entry.extra(), entry.extra_length()))
-            report_archive_fault(ArchiveFault::PrematureEnd, "");
-        take_header(header, taken++);
+        if (!extra_field_sound(entry.extra(), entry.extra_length())) return Fault(ArchiveFault::PrematureEnd);
+        take_header(header, (*taken)++);
         if (entry.local_offset() < *previous_offset) sorted_ = false;
         *previous_offset = entry.local_offset();
         pos += total;
     }
-    return taken;
+    return Fault();
 }
 
 namespace {
@@ -253,24 +259,19 @@ bool host_names_may_be_utf8(const CentralEntry& entry) {
 
 }  // namespace
 
-// Stores the header in its entry slot, feeds it to the authenticity sum, and converts
-// its name to ANSI in place: from UTF-8 when flag bit 11 says so, when a Unix tool
-// stored a UTF-8 name, or when a matching Unicode path subfield carries it; else from
-// the OEM code page.
-void ArchiveSession::take_header(uint8_t* header, uint32_t slot) {
-    CentralEntry entry(header);
-    entries_[slot] = entry;
-    convert_header_name(header);
-    // After the conversion: a shorter name moves the extra field, and the accumulator
-    // keeps a pointer to the authenticity subfield inside it.
-    av_add(authenticity_, entry);
+// Stores the header in its entry slot and, unless the options keep the stored bytes,
+// converts its name to ANSI in place: from UTF-8 when flag bit 11 says so, when a Unix
+// tool stored a UTF-8 name, or when a matching Unicode path subfield carries it; else
+// from the OEM code page.
+void ZipReader::take_header(uint8_t* header, uint32_t slot) {
+    entries_[slot] = CentralEntry(header);
+    if (options_.convert_names) convert_header_name(header);
 }
 
-void ArchiveSession::convert_header_name(uint8_t* header) {
+void ZipReader::convert_header_name(uint8_t* header) {
     CentralEntry entry(header);
     char* name = reinterpret_cast<char*>(header + zip::kCentralSize);
     uint32_t length = entry.name_length();
-    if (!convert_names_) return;
     if ((entry.flags() & zip::kFlagUtf8Name) ||
         (host_names_may_be_utf8(entry) && utf8_beyond_ascii(reinterpret_cast<const uint8_t*>(name), length))) {
         // ANSI is never longer than its UTF-8 form, so the conversion can run in place.

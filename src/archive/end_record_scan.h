@@ -8,7 +8,8 @@
 
 #include "archive/zip_records.h"
 
-class ArchiveSession;
+// The last position p (p + 4 <= buffer + length) whose four bytes are signature, or null.
+const uint8_t* find_signature_backward(uint32_t signature, const uint8_t* buffer, uint32_t length);
 
 constexpr uint32_t kEndScanWindow = 1024;
 constexpr uint32_t kEndScanStep = kEndScanWindow - zip::kEndSize;
@@ -39,4 +40,3 @@ bool scan_for_end_record(uint32_t file_size, ReadAt read_at, uint32_t* offset,
     }
 }
 
-const uint8_t* find_signature_backward(uint32_t signature, const uint8_t* buffer, uint32_t length);

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/report.h"
-
 FileStream::FileStream(const char* name, uint32_t access, uint32_t share, uint32_t disposition,
                        uint32_t flags_and_attributes, uint32_t /*extra*/) {
     std::snprintf(name_, sizeof name_, "%s", name);
@@ -23,7 +21,7 @@ int FileStream::read(void* buffer, uint32_t count, uint32_t* bytes_read) {
     position_ += n;
     if (bytes_read) *bytes_read = n;
     if (failed) {
-        report_warning(WarningCode::ReadFailed, "");
+        if (warnings_) warnings_->warning(WarningCode::ReadFailed, "");
         return 1;
     }
     return 0;

@@ -1,9 +1,10 @@
 #pragma once
 // The file object that the archive reader, the output writer and the configuration
 // reader use. Its operations return 0 for done and 1 for failed; a failed read also
-// raises warning 9 itself.
+// raises warning 9 itself, through the warning sink its owner gives it (none: silent).
 #include <cstdint>
 
+#include "common/messages.h"
 #include "platform/fs.h"
 
 class FileStream {
@@ -28,10 +29,12 @@ public:
     const char* name() const { return name_; }
     fs::Handle handle() const { return handle_; }
     const fs::FileInfo& info() const { return info_; }
+    void set_warnings(WarningSink* warnings) { warnings_ = warnings; }
 
 private:
     uint32_t position_ = 0;
     char name_[fs::kPathMax] = {};
     fs::Handle handle_ = fs::kInvalidHandle;
     fs::FileInfo info_;
+    WarningSink* warnings_ = nullptr;
 };

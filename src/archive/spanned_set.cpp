@@ -2,11 +2,8 @@
 
 #include <cctype>
 
-#include "archive/archive_session.h"
 #include "archive/end_record_scan.h"
-#include "engine/front_end.h"
-#include "engine/program_state.h"
-#include "engine/report.h"
+#include "archive/zip_reader.h"
 #include "platform/fs.h"
 #include "platform/volumes.h"
 
@@ -31,7 +28,7 @@ int label_number(const char* label) {
     return n;
 }
 
-int check_spanned_set(ArchiveSession& session) {
+int check_spanned_set(ZipReader& session) {
     if (drive_type_of(session.name()) != fs::kDriveRemovable) return kNotSpanned;
     fs::Handle h = fs::fs_open(session.name(), fs::kGenericRead, fs::kShareRead, fs::kOpenExisting,
                                fs::kAttrNormal);
@@ -59,20 +56,21 @@ int check_spanned_set(ArchiveSession& session) {
     return result;
 }
 
-int volume_number(const ArchiveSession& session) {
+int volume_number(const ZipReader& session) {
     char root[4] = {session.name()[0], ':', '\\', '\0'};
     char label[64] = {};
     if (fs::fs_volume_label(root, label, sizeof label) != 0) return -1;
     return label_number(label);
 }
 
-void switch_volume(ArchiveSession& session, uint16_t n) {
+Fault switch_volume(ZipReader& session, uint16_t n) {
     for (;;) {
         session.drop_stream();
-        if (asked_front_end().ask_disk(n + 1) == kAnswerAbandon) report_fatal(ErrorCode::Aborted, "");
-        session.reopen_archive();
+        if (session.host() && !session.host()->ask_disk(n + 1)) return Fault(ErrorCode::Aborted);
+        if (Fault fault = session.reopen_archive()) return fault;
         int number = volume_number(session);
         if (number == n + 1 || number == -1) break;
     }
     session.set_current_disk(n);
+    return Fault();
 }

@@ -3,7 +3,9 @@
 // prompts and the volume labels count from 1.
 #include <cstdint>
 
-class ArchiveSession;
+#include "common/fault.h"
+
+class ZipReader;
 
 constexpr int kNotSpanned = 0;
 constexpr int kFirstVolume = 1;
@@ -11,10 +13,10 @@ constexpr int kOtherVolume = 2;
 
 // 0 not spanned (or not on a removable drive), 1 the first volume of a set, 2 a volume
 // whose end record names a disk other than 0.
-int check_spanned_set(ArchiveSession& session);
+int check_spanned_set(ZipReader& reader);
 // Returns once the volume of ZIP disk n is open; ErrorCode 43 when the user abandons.
-void switch_volume(ArchiveSession& session, uint16_t n);
+Fault switch_volume(ZipReader& reader, uint16_t n);
 // The number in the label of the disk in the archive's drive, -1 when unreadable.
-int volume_number(const ArchiveSession& session);
+int volume_number(const ZipReader& reader);
 // The decimal number from position 8 of a label on (0 when none).
 int label_number(const char* label);

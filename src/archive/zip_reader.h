@@ -1,14 +1,35 @@
 #pragma once
-// The open archive: its names, stream, end record and central directory in memory.
-// One exists for the whole program run.
+// The ZIP reader: finds and opens the archive file, locates the end record, reads the
+// whole central directory into memory, positions on members and reads their data,
+// following a spanned set from volume to volume. Every program that reads an archive
+// uses it: the self-extractor and qvsfx-cli (through the engine's ArchiveSession),
+// qvsfx-make when it wraps a .zip and checks what it wrote, and the fuzz targets.
+//
+// Each step returns a Fault: success, or the fatal error or damaged-archive fault (with
+// its argument) that the caller reports. The reader never ends the process and keeps no
+// process-wide state, so several readers can be open at once.
 #include <cstdint>
 #include <memory>
 
 #include "archive/central_entry.h"
+#include "archive/end_record_scan.h"
 #include "archive/file_stream.h"
-#include "extract/authenticity.h"
-#include "options/spec_lists.h"
+#include "common/fault.h"
+#include "common/paths.h"
 #include "platform/fs.h"
+
+// What the reader asks of the program that uses it: where a failed read's warning goes,
+// and the disks of a spanned set. Each question returns true once the disk is in the
+// drive, false when the user abandons (ErrorCode 43).
+class ReaderHost : public WarningSink {
+public:
+    virtual bool ask_last_disk() = 0;
+    // number counts from 1.
+    virtual bool ask_disk(int number) = 0;
+
+protected:
+    ~ReaderHost() = default;
+};
 
 // A block of directory bytes; blocks chain newest first. Each ends on a header
 // boundary (except possibly the last one read) and has 4 spare zero bytes after its
@@ -19,26 +40,53 @@ struct DirectoryBlock {
     std::unique_ptr<uint8_t[]> bytes;
 };
 
-class ArchiveSession {
-public:
-    ArchiveSession();
-    ArchiveSession(const ArchiveSession&) = delete;
-    ArchiveSession& operator=(const ArchiveSession&) = delete;
-    ~ArchiveSession();
+// How a reader takes the archive. The engine's defaults read as the self-extractor
+// always has; qvsfx-make reads the stored bytes as they are.
+struct ReaderOptions {
+    // Member names are converted to the ANSI code page as the directory is read (the
+    // header bytes change in place). Off: the headers stay byte for byte as stored.
+    bool convert_names = true;
+    // An archive whose recorded offsets count from its own start although data lies in
+    // front of it (a .zip appended to another file) is read at the shifted positions:
+    // the directory where the end record says it ends, every member by the same
+    // amount. Off: offsets are positions in the whole file, and such an archive has
+    // no directory where its end record says (ArchiveFault 63).
+    bool accept_shifted_start = false;
+};
 
+class ZipReader {
+public:
+    ZipReader() = default;
+    ZipReader(const ZipReader&) = delete;
+    ZipReader& operator=(const ZipReader&) = delete;
+    ~ZipReader();
+
+    // The host answers the disk questions and takes the warnings of failed reads; null:
+    // no warnings, and every disk counts as inserted.
+    void set_host(ReaderHost* host) { host_ = host; }
+    ReaderHost* host() const { return host_; }
+    void set_options(const ReaderOptions& options) { options_ = options; }
+
+    // The name as given, backslashes turned into "/", ".zip" added without an extension.
     void set_archive_name(const char* name);
-    int find_archive();
-    int open_archive();
-    void reopen_archive();
-    int read_end_record();
-    int read_central_directory();
-    void open_member(const CentralEntry& entry);
-    uint32_t read_archive(void* buffer, uint32_t count);
-    uint32_t read_archive_exact(void* buffer, uint32_t count);
+    // The name exactly as given (backslashes turned into "/"), for a file that exists.
+    void set_archive_path(const char* path);
+    // Finds the given name (ErrorCode 34, 39) and opens the file found (35, 38).
+    Fault open_archive();
+    Fault reopen_archive();
+    // The end record, then the whole directory (ArchiveFault 53, 61 to 64, 66; ErrorCode
+    // 43 and 50).
+    Fault read_end_record();
+    // Positions the stream on the member's data behind its local header (65, 61, 64).
+    Fault open_member(const CentralEntry& entry);
+    // Up to count bytes, continuing on the next volume of a spanned set; *got tells how
+    // many arrived (61 on a failed read).
+    Fault read_archive(void* buffer, uint32_t count, uint32_t* got);
+    // Exactly count bytes, or ArchiveFault 64.
+    Fault read_archive_exact(void* buffer, uint32_t count);
     void release_archive();
     void close_archive();
 
-    // Accessors for the rest of the engine.
     const char* name() const { return name_; }
     const char* full_path() const { return full_path_; }
     const char* given_name() const { return given_name_; }
@@ -55,51 +103,51 @@ public:
     const uint8_t* end_record() const { return end_record_.get(); }
     const char* archive_comment() const;
     uint32_t archive_comment_length() const { return comment_read_; }
+    // Where the end record starts in the file.
+    uint32_t end_record_offset() const { return end_offset_; }
+    // What every recorded offset falls short of the file position (0 unless
+    // accept_shifted_start found data in front of an archive that ignores it).
+    uint32_t offset_shift() const { return shift_; }
 
     // Used by the spanned-set code when volumes change.
     void drop_stream() { stream_.reset(); }
     void set_current_disk(uint16_t disk) { current_disk_ = disk; }
     void set_spanned() { spanned_ = true; }
 
-    // The directory every output path is relative to; empty for the current directory.
-    char* destination() { return destination_; }
-
-    AvAccumulator& authenticity() { return authenticity_; }
-    SpecLists& specs() { return specs_; }
-
 private:
+    Fault find_archive(bool* found);
     void free_directory();
-    uint32_t locate_end_record(uint32_t size);
-    uint32_t read_directory_block(uint32_t remaining);
-    uint32_t parse_block(const DirectoryBlock& block, uint32_t taken, uint32_t* previous_offset);
+    Fault read_central_directory();
+    Fault read_directory_block(uint32_t remaining, uint32_t* consumed);
+    Fault parse_block(const DirectoryBlock& block, uint32_t* taken, uint32_t* previous_offset);
     void take_header(uint8_t* header, uint32_t slot);
     void convert_header_name(uint8_t* header);
 
-    char name_[fs::kPathMax] = {};
-    char full_path_[fs::kPathMax] = {};
-    char given_name_[fs::kPathMax] = {};
+    ReaderHost* host_ = nullptr;
+    ReaderOptions options_;
+    char name_[kPathMax] = {};
+    char full_path_[kPathMax] = {};
+    char given_name_[kPathMax] = {};
     fs::Handle search_ = fs::kInvalidHandle;
     bool search_started_ = false;
     uint32_t file_size_ = 0;
-    bool convert_names_ = true;
     bool sorted_ = false;
     uint32_t entry_count_ = 0;
     DirectoryBlock* blocks_ = nullptr;
     std::unique_ptr<uint8_t[]> end_record_;
     uint32_t comment_read_ = 0;
+    uint32_t end_offset_ = 0;
+    uint32_t shift_ = 0;
     std::unique_ptr<CentralEntry[]> entries_;
-    AvAccumulator authenticity_;
     bool spanned_ = false;
     uint16_t current_disk_ = 0;
     std::unique_ptr<FileStream> stream_;
-    SpecLists specs_;
-    char destination_[fs::kPathMax] = {};
 };
 
-// The last position p (p + 4 <= buffer + length) whose four bytes are signature, or null.
-const uint8_t* find_signature_backward(uint32_t signature, const uint8_t* buffer, uint32_t length);
 // The system drive type of the root "X:\" built from path's first character.
 uint32_t drive_type_of(const char* path);
 // Mode 2 converts from the OEM code page; any other mode copies. Returns destination.
 char* convert_name(int mode, char* destination, const char* source, uint32_t length);
 constexpr int kConvertOem = 2;
+// The self-extractor's reader takes fewer entries than this ("Too many files").
+constexpr uint32_t kEntryLimit = 16383;

@@ -1,9 +1,11 @@
 #pragma once
-// ZIP on-disk records: signatures, sizes and field offsets, and the little-endian
-// loads through which every field is read. A record is checked against the bytes
+// ZIP on-disk records: signatures, sizes and field offsets. Every field is read through
+// the little-endian loads of the common layer. A record is checked against the bytes
 // actually present before any field of it is trusted.
 #include <cstddef>
 #include <cstdint>
+
+#include "common/byte_order.h"
 
 namespace zip {
 
@@ -56,23 +58,10 @@ constexpr uint16_t kFlagUtf8Name = 0x0800;
 // The largest block of directory bytes read at once (0xFF58).
 constexpr uint32_t kDirectoryBlockMax = 65368;
 
-inline uint16_t load_le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-inline uint32_t load_le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-inline void store_le16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-inline void store_le32(uint8_t* p, uint32_t v) {
-    store_le16(p, static_cast<uint16_t>(v));
-    store_le16(p + 2, static_cast<uint16_t>(v >> 16));
-}
+// The loads and stores of the common layer, under the names the record code uses.
+using ::load_le16;
+using ::load_le32;
+using ::store_le16;
+using ::store_le32;
 
 }  // namespace zip

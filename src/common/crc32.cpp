@@ -16,7 +16,7 @@
 // significant byte first. The tables (2 x W x 256 entries: 8 KiB in the 32-bit build)
 // are computed once, at the first update, into zeroed storage: as constants they would
 // be part of the self-extractor's file, which is kept small. The program has one thread.
-#include "extract/crc32.h"
+#include "common/crc32.h"
 
 #include <bit>
 #include <cstring>

@@ -1,25 +1,21 @@
 #include "engine/console_hooks.h"
 
-namespace {
+#include "engine/program_state.h"
 
-ConsoleHooks g_hooks;
-
-}  // namespace
-
-void set_console_hooks(const ConsoleHooks& hooks) { g_hooks = hooks; }
+void set_console_hooks(const ConsoleHooks& hooks) { program().console = hooks; }
 
 void show_usage() {
-    if (g_hooks.show_usage) g_hooks.show_usage();
+    if (auto hook = program().console.show_usage) hook();
 }
 
 void console_print(const char* line) {
-    if (g_hooks.console_print) g_hooks.console_print(line);
+    if (auto hook = program().console.console_print) hook(line);
 }
 
 void console_data(const uint8_t* data, size_t length) {
-    if (g_hooks.console_data) g_hooks.console_data(data, length);
+    if (auto hook = program().console.console_data) hook(data, length);
 }
 
 void progress_echo(uint32_t done, uint32_t total) {
-    if (g_hooks.progress_echo) g_hooks.progress_echo(done, total);
+    if (auto hook = program().console.progress_echo) hook(done, total);
 }

@@ -2,33 +2,34 @@
 
 #include <cstdio>
 
+#include "engine/program_state.h"
+
 namespace {
 
-MessageDisplay g_display = nullptr;
-AuthenticDisplay g_authentic = nullptr;
-EventSink* g_sink = nullptr;
+// Called when the dialog answers -1; nothing acts on it in this program.
+void on_event_refused() {}
 
 }  // namespace
 
 MessageDisplay set_message_display(MessageDisplay display) {
-    MessageDisplay previous = g_display;
-    g_display = display;
+    MessageDisplay previous = program().display;
+    program().display = display;
     return previous;
 }
 
 void show_engine_message(const char* text) {
-    if (g_display) g_display(text);
+    if (MessageDisplay display = program().display) display(text);
 }
 
 AuthenticDisplay set_authentic_display(AuthenticDisplay display) {
-    AuthenticDisplay previous = g_authentic;
-    g_authentic = display;
+    AuthenticDisplay previous = program().authentic;
+    program().authentic = display;
     return previous;
 }
 
 void show_authentic(const char* code, const char* owner, const char* details) {
-    if (g_authentic) {
-        g_authentic(code, owner, details);
+    if (AuthenticDisplay display = program().authentic) {
+        display(code, owner, details);
         return;
     }
     char text[600];
@@ -37,9 +38,17 @@ void show_authentic(const char* code, const char* owner, const char* details) {
 }
 
 EventSink* set_event_sink(EventSink* sink) {
-    EventSink* previous = g_sink;
-    g_sink = sink;
+    EventSink* previous = program().sink;
+    program().sink = sink;
     return previous;
 }
 
-EventSink* event_sink() { return g_sink; }
+EventSink* event_sink() { return program().sink; }
+
+intptr_t send_event(uint32_t event, uintptr_t wparam, intptr_t lparam) {
+    EventSink* sink = program().sink;
+    if (!sink) return 0;
+    intptr_t result = sink->send(event, wparam, lparam);
+    if (result == -1) on_event_refused();
+    return result;
+}

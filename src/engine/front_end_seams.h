@@ -27,3 +27,5 @@ protected:
 };
 EventSink* set_event_sink(EventSink* sink);
 EventSink* event_sink();
+// Sends one event through the sink; its result, 0 when no sink is installed.
+intptr_t send_event(uint32_t event, uintptr_t wparam, intptr_t lparam);

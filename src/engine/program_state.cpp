@@ -1,20 +1,21 @@
 #include "engine/program_state.h"
 
-#include "engine/front_end.h"
+#include "extract/front_end.h"
 
-namespace {
+ProgramState& program() {
+    static ProgramState state;
+    return state;
+}
 
-ArchiveSession* g_session = nullptr;
-FrontEnd* g_front_end = nullptr;
-
-}  // namespace
-
-ArchiveSession* archive_session() { return g_session; }
-void set_archive_session(ArchiveSession* session) { g_session = session; }
-FrontEnd* front_end() { return g_front_end; }
-void set_front_end(FrontEnd* fe) { g_front_end = fe; }
+ArchiveSession* archive_session() { return program().session; }
+void set_archive_session(ArchiveSession* session) { program().session = session; }
+FrontEnd* front_end() { return program().front_end; }
+void set_front_end(FrontEnd* fe) { program().front_end = fe; }
+OptionSettings& option_settings() { return program().settings; }
+SfxConfig& sfx_config() { return program().config; }
 
 FrontEnd& asked_front_end() {
     static FrontEnd neutral;
-    return g_front_end ? *g_front_end : neutral;
+    FrontEnd* fe = program().front_end;
+    return fe ? *fe : neutral;
 }

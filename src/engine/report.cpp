@@ -3,16 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "archive/archive_session.h"
 #include "engine/console_hooks.h"
 #include "engine/front_end_seams.h"
 #include "engine/program_state.h"
-#include "engine/progress_events.h"
+#include "extract/archive_session.h"
+#include "extract/progress_events.h"
 
 namespace {
-
-int g_run_status = 0;
-EndRunHook g_end_run_hook = nullptr;
 
 [[noreturn]] void fatal(ErrorCode code, const char* argument, bool usage) {
     if (code != ErrorCode::UserAbandoned) {
@@ -45,21 +42,28 @@ void report_warning(WarningCode code, const char* argument) {
     char text[kWarningTextSize];
     std::snprintf(text, sizeof text, "%s %s", message_text(code), argument ? argument : "");
     if (event_sink())
-        send_event_code_text(EventWarning, static_cast<uint32_t>(code), text);
+        send_event(EventWarning, static_cast<uint32_t>(code), reinterpret_cast<intptr_t>(text));
     else
         show_engine_message(text);
-    g_run_status = 1;
+    program().run_status = 1;
 }
 
 void report_out_of_memory() { report_fatal(ErrorCode::OutOfMemory, ""); }
 
-void set_end_run_hook(EndRunHook hook) { g_end_run_hook = hook; }
-
 void end_run(int status) {
-    if (g_end_run_hook) g_end_run_hook(status);
     std::fflush(nullptr);
     std::exit(status);
 }
 
-int run_status() { return g_run_status; }
-void reset_run_status() { g_run_status = 0; }
+void report_fault(const Fault& fault) {
+    if (fault.kind() == Fault::Kind::Archive) report_archive_fault(fault.archive_fault(), fault.argument());
+    if (fault.shows_usage()) report_fatal_usage(fault.error(), fault.argument());
+    report_fatal(fault.error(), fault.argument());
+}
+
+void end_on_fault(const Fault& fault) {
+    if (fault) report_fault(fault);
+}
+
+int run_status() { return program().run_status; }
+void reset_run_status() { program().run_status = 0; }

@@ -1,7 +1,9 @@
 #pragma once
-// Numbered reporting. A fatal error shows its text and ends the process with its
-// number as the exit status; nothing unwinds, the at-exit teardown releases what is
-// open. A warning shows its text and returns.
+// Numbered reporting, the engine's boundary. A fatal error shows its text and ends the
+// process with its number as the exit status; nothing unwinds, the at-exit teardown
+// releases what is open. A warning shows its text and returns. The parts below the
+// engine return their faults; start-up and command dispatch hand them to end_on_fault.
+#include "common/fault.h"
 #include "engine/messages.h"
 
 [[noreturn]] void report_fatal(ErrorCode code, const char* argument);
@@ -14,10 +16,10 @@ void report_warning(WarningCode code, const char* argument);
 [[noreturn]] void report_out_of_memory();
 // Ends the process after the registered at-exit teardown.
 [[noreturn]] void end_run(int status);
-// What end_run does instead of ending the process; it must not return. Only the fuzz
-// harness installs one, to go on with its next input.
-using EndRunHook = void (*)(int status);
-void set_end_run_hook(EndRunHook hook);
+// Reports a fault through the routine of its kind and ends the process.
+[[noreturn]] void report_fault(const Fault& fault);
+// Returns on success; reports the fault and ends the process otherwise.
+void end_on_fault(const Fault& fault);
 
 // 0 when the program starts; a warning sets it to 1.
 int run_status();
@@ -27,3 +29,4 @@ void reset_run_status();
 // damaged-archive texts in 520; a longer text is cut at the buffer's end.
 constexpr int kFatalTextSize = 512;
 constexpr int kWarningTextSize = 520;
+static_assert(Fault::kArgumentSize >= kFatalTextSize, "a fault keeps every argument a fatal text can show");

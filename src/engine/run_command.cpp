@@ -1,37 +1,49 @@
 #include "engine/run_command.h"
 
-#include "archive/archive_session.h"
 #include "engine/console_hooks.h"
 #include "engine/program_state.h"
 #include "engine/report.h"
+#include "extract/archive_session.h"
 #include "extract/extract_run.h"
+#include "extract/front_end.h"
 #include "options/option_parser.h"
 #include "options/option_settings.h"
 #include "options/spec_lists.h"
 
 namespace {
 
+OptionContext program_options() {
+    ArchiveSession& session = *archive_session();
+    return OptionContext{option_settings(), session, session.specs()};
+}
+
 // Turns a string list of values into file specs: a string that begins with the
 // list character names a list file, read as includes or excludes; any other string is
 // a file spec. The walk goes over a copy, because a list file may hold INCLUDE or
 // EXCLUDE options that replace or grow the settings' list while it is walked.
-void add_values(const char* values, bool exclude, SpecLists& specs) {
-    if (!values) return;
+Fault add_values(OptionContext& context, const char* values, bool exclude) {
+    if (!values) return Fault();
     StringList walked = string_list_copy(values);
-    if (!walked) report_out_of_memory();
+    if (!walked) return Fault(ErrorCode::OutOfMemory);
+    Fault fault;
     string_list_walk(walked.get(), [&](const char* s) {
-        if (s[0] == option_settings().list_char)
-            read_list_file(s + 1, exclude);
-        else if (exclude)
-            add_exclude_spec(specs, s);
-        else
-            add_include_spec(specs, s);
+        if (fault) return;
+        if (s[0] == context.settings.list_char)
+            fault = read_list_file(context, s + 1, exclude);
+        else if (!(exclude ? add_exclude_spec(context.specs, s) : add_include_spec(context.specs, s)))
+            fault = Fault(ErrorCode::OutOfMemory);
     });
+    return fault;
 }
 
 }  // namespace
 
-int run_command() {
+void parse_option_list(char* const* list) {
+    OptionContext context = program_options();
+    end_on_fault(parse_options(context, list));
+}
+
+int run_command(const char* destination) {
     OptionSettings& settings = option_settings();
     if (settings.command == CommandHelp) {
         show_usage();
@@ -41,17 +53,22 @@ int run_command() {
         console_print(kVersionLine);
         end_run(kVersionExitStatus);
     }
-    ArchiveSession& session = *archive_session();
-    SpecLists& specs = session.specs();
-    add_values(settings.include_values.get(), false, specs);
-    add_values(settings.exclude_values.get(), true, specs);
-    if (!specs.include) add_include_spec(specs, "*.*");
+    OptionContext context = program_options();
+    SpecLists& specs = context.specs;
+    end_on_fault(add_values(context, settings.include_values.get(), false));
+    end_on_fault(add_values(context, settings.exclude_values.get(), true));
+    if (!specs.include && !add_include_spec(specs, "*.*")) report_out_of_memory();
     reverse_include_list(specs);
     switch (settings.command) {
     case CommandExtract:
     case CommandTest:
     case CommandPrint:
-    case CommandConsole: return run_extraction(session);
+    case CommandConsole: {
+        RunContext run{*archive_session(), settings, asked_front_end(), program().host, destination};
+        int32_t good_count = 0;
+        end_on_fault(run_extraction(run, &good_count));
+        return good_count;
+    }
     default: return 0;
     }
 }

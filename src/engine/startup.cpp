@@ -5,22 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "archive/archive_session.h"
-#include "engine/front_end.h"
 #include "engine/program_state.h"
 #include "engine/report.h"
+#include "extract/archive_session.h"
+#include "extract/front_end.h"
 #include "options/option_settings.h"
 #include "platform/fs.h"
 #include "sfxconfig/sfx_config.h"
 
 namespace {
-
-void* g_instance = nullptr;
-char g_module_name[fs::kPathMax] = {};
-// The archive that start_engine opens when it is not the program's own file.
-char g_archive_name[fs::kPathMax] = {};
-bool g_teardown_unregistered = true;
-TeardownHooks g_hooks;
 
 void release_front_end() {
     delete front_end();
@@ -36,19 +29,24 @@ FrontEnd* make_base_front_end() { return new (std::nothrow) FrontEnd; }
 
 }  // namespace
 
-void set_program_instance(void* instance) { g_instance = instance; }
-void* program_instance() { return g_instance; }
+void set_program_instance(void* instance) { program().instance = instance; }
+void* program_instance() { return program().instance; }
 bool long_names() { return fs::fs_long_names(); }
-void set_teardown_hooks(const TeardownHooks& hooks) { g_hooks = hooks; }
-const char* module_file_name() { return g_module_name; }
+void set_teardown_hooks(const TeardownHooks& hooks) { program().teardown = hooks; }
+const char* module_file_name() { return program().module_name; }
+
+void load_configuration(SfxConfig& config, const char* path) {
+    if (!config.load_sfx_config(path, static_cast<ReaderHost*>(&program().host))) show_engine_message(kInvalidOptionsText);
+}
 
 void enter_program(const ProgramEntry& entry) {
-    if (fs::fs_module_file_name(g_module_name, sizeof g_module_name) == 0) g_module_name[0] = '\0';
-    std::snprintf(g_archive_name, sizeof g_archive_name, "%s", entry.archive_name ? entry.archive_name : "");
+    ProgramState& p = program();
+    if (fs::fs_module_file_name(p.module_name, sizeof p.module_name) == 0) p.module_name[0] = '\0';
+    std::snprintf(p.archive_name, sizeof p.archive_name, "%s", entry.archive_name ? entry.archive_name : "");
     fs::fs_set_long_names(true);
 
-    SfxConfig& config = sfx_config();
-    config.load_sfx_config(g_archive_name[0] ? g_archive_name : g_module_name);
+    SfxConfig& config = p.config;
+    load_configuration(config, p.archive_name[0] ? p.archive_name : p.module_name);
 
     FrontEnd* fe = (entry.make_front_end ? entry.make_front_end : make_base_front_end)();
     if (!fe) report_out_of_memory();
@@ -57,7 +55,7 @@ void enter_program(const ProgramEntry& entry) {
     start_engine();
 
     // An archive without subdirectories has nothing to recreate.
-    if (!config.archive_has_directories()) config.set_flags(config.flags() & ~SFX_RECREATE_DIRS);
+    if (!config.archive_has_directories(archive_session())) config.set_flags(config.flags() & ~SFX_RECREATE_DIRS);
     if (char* extensions = config.extension_list()) split_bar_list(extensions);
     if (char* groups = config.program_groups()) split_bar_list(groups);
 
@@ -72,26 +70,30 @@ int leave_program() {
 }
 
 int start_engine() {
-    if (g_teardown_unregistered) {
+    ProgramState& p = program();
+    if (!p.teardown_registered) {
         std::atexit(exit_teardown);
-        g_teardown_unregistered = false;
+        p.teardown_registered = true;
     }
-    if (!archive_session()) {
-        auto* session = new (std::nothrow) ArchiveSession;
-        if (!session) report_out_of_memory();
-        set_archive_session(session);
+    if (!p.session) {
+        p.session = new (std::nothrow) ArchiveSession;
+        if (!p.session) report_out_of_memory();
     }
-    char name[fs::kPathMax];
-    if (g_archive_name[0])
-        std::snprintf(name, sizeof name, "%s", g_archive_name);
+    char name[kPathMax];
+    if (p.archive_name[0])
+        std::snprintf(name, sizeof name, "%s", p.archive_name);
     else if (fs::fs_module_file_name(name, sizeof name) == 0)
         name[0] = '\0';
-    ArchiveSession* session = archive_session();
-    session->set_archive_name(name);
-    session->open_archive();
-    session->read_end_record();
-    option_settings().load_stored_settings();
+    p.session->set_archive_name(name);
+    open_session(*p.session);
+    p.settings.load_stored_settings();
     return 1;
+}
+
+void open_session(ArchiveSession& session) {
+    session.set_host(&program().host);
+    end_on_fault(session.open_archive());
+    end_on_fault(session.read_end_record());
 }
 
 void stop_engine() {
@@ -105,8 +107,9 @@ void stop_engine() {
 }
 
 void exit_teardown() {
-    if (g_hooks.close_dde) g_hooks.close_dde();
+    const TeardownHooks& hooks = program().teardown;
+    if (hooks.close_dde) hooks.close_dde();
     if (front_end()) release_front_end();
     if (archive_session()) release_session();
-    if (g_hooks.destroy_icon) g_hooks.destroy_icon();
+    if (hooks.destroy_icon) hooks.destroy_icon();
 }

@@ -14,7 +14,9 @@
 // at-exit list by the first start_engine, then releases what is still open.
 #include <cstdint>
 
+class ArchiveSession;
 class FrontEnd;
+class SfxConfig;
 
 // The program's module instance, stored by the Windows entry (null elsewhere); resources
 // and dialogs are loaded from it.
@@ -62,13 +64,21 @@ const char* module_file_name();
 // directory, creating the ArchiveSession if there is none, then overlays the stored
 // settings. Returns 1; every failure on the way ends the process.
 int start_engine();
+// Opens the archive that session names, answering its questions through the program's
+// front end, and reads its directory; a fault ends the process. What start_engine and
+// the console tool do.
+void open_session(ArchiveSession& session);
+// Reads the configuration block of the file path into config; a block that cannot be
+// used shows "Invalid Options!".
+void load_configuration(SfxConfig& config, const char* path);
 // The normal teardown after the dialog: settings cleared, front end freed, archive
 // closed, session released. Does nothing without a session.
 void stop_engine();
 // Runs at every process end: what stop_engine did not release, and the hooks.
 void exit_teardown();
 
-// The 260-character destination buffer: the directory the dialog first shows.
+// The one 260-character destination buffer: the directory the dialog first shows, then
+// the destination the user chose (the actions after extraction use it).
 char* destination();
 // Fills destination(): the configured directory (one without "X:" taken under the
 // system's temporary directory), trimmed; when nothing of it exists, the directory in

@@ -2,13 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/program_state.h"
 #include "engine/startup.h"
 #include "platform/fs.h"
 #include "sfxconfig/sfx_config.h"
 
 namespace {
-
-char g_destination[fs::kPathMax] = {};
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -16,9 +15,9 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 // temporary directory; the empty file that making the name creates is removed. A drive
 // root keeps its separator ("C:\"), and so does the root of a tree without drives ("/").
 void temporary_name_directory(char* out) {
-    char temp[fs::kPathMax + 1];
+    char temp[kPathMax + 1];
     if (fs::fs_temp_path(temp, sizeof temp) == 0) std::snprintf(temp, sizeof temp, ".");
-    char name[fs::kPathMax];
+    char name[kPathMax];
     if (fs::fs_temp_file_name(temp, "SFX", name) == 0) return;
     fs::fs_delete(name);
     char* cut = nullptr;
@@ -29,24 +28,24 @@ void temporary_name_directory(char* out) {
         cut[1] = '\0';
     else
         *cut = '\0';
-    std::snprintf(out, fs::kPathMax, "%s", name);
+    std::snprintf(out, kPathMax, "%s", name);
 }
 
 }  // namespace
 
-char* destination() { return g_destination; }
+char* destination() { return program().destination; }
 
 void choose_destination() {
-    char* dest = g_destination;
+    char* dest = program().destination;
     dest[0] = '\0';
     if (const char* configured = sfx_config().default_directory()) {
         if (configured[1] == ':') {
-            std::snprintf(dest, fs::kPathMax, "%s", configured);
+            std::snprintf(dest, kPathMax, "%s", configured);
         } else {
             // Taken relative to the system's temporary directory. The full name is used
             // from here on: the walk below changes the current directory as it goes, so a
             // relative name would be read against a different directory at every step.
-            char temp[fs::kPathMax + 1];
+            char temp[kPathMax + 1];
             if (fs::fs_temp_path(temp, sizeof temp) != 0) fs::fs_set_cwd(temp);
             fs::fs_full_path(dest, configured);
         }

@@ -4,7 +4,10 @@
 // subfield tag 7); the check at the end of each run uses it.
 #include <cstdint>
 
+#include "common/fault.h"
+
 class CentralEntry;
+class RunHost;
 
 constexpr uint16_t kAvRecordTag = 7;
 constexpr uint16_t kAvMarkBits = 0x0006;   // internal attributes bit 1 or bit 2
@@ -21,5 +24,6 @@ void av_clear(AvAccumulator& acc);
 void av_add(AvAccumulator& acc, const CentralEntry& entry);
 void av_crc_failed(AvAccumulator& acc, const CentralEntry& entry, uint32_t computed_crc);
 
-// The check at the end of every run; shows its result itself.
-void av_verify(AvAccumulator& acc);
+// The check at the end of every run; shows its result through the run's host. Fails only
+// without memory for the record's copy (ErrorCode 50).
+Fault av_verify(AvAccumulator& acc, RunHost& host);

@@ -1,6 +1,6 @@
 #include "extract/authenticity_record.h"
 
-#include "extract/crc32.h"
+#include "common/crc32.h"
 #include "extract/traditional_cipher.h"
 
 namespace {

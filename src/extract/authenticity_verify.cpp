@@ -6,35 +6,34 @@
 #include <new>
 
 #include "archive/zip_records.h"
-#include "engine/front_end_seams.h"
-#include "engine/report.h"
 #include "extract/authenticity.h"
 #include "extract/authenticity_record.h"
+#include "extract/run_host.h"
 #include "extract/traditional_cipher.h"
 
-void av_verify(AvAccumulator& acc) {
+Fault av_verify(AvAccumulator& acc, RunHost& host) {
     if (acc.record_count == 0) {
-        if (acc.marked) report_warning(WarningCode::AuthenticityFailed, "");
-        return;
+        if (acc.marked) host.warning(WarningCode::AuthenticityFailed, "");
+        return Fault();
     }
     if (acc.record_count >= 2) {
-        report_warning(WarningCode::AuthenticityFailed, "");
-        return;
+        host.warning(WarningCode::AuthenticityFailed, "");
+        return Fault();
     }
     char key[9];
     av_record_key(acc.total, key);
     uint32_t size = zip::load_le16(acc.record + 2);
     if (size < kAvRecordHeaderSize) {
-        report_warning(WarningCode::AuthenticityFailed2, "");
-        return;
+        host.warning(WarningCode::AuthenticityFailed2, "");
+        return Fault();
     }
     std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[size + 5]);
-    if (!copy) report_out_of_memory();
+    if (!copy) return Fault(ErrorCode::OutOfMemory);
     std::memcpy(copy.get(), acc.record, size + 4);
     copy[size + 4] = 0;
     uint8_t* data = copy.get() + 4;
     for (uint32_t i = 0; i < size; ++i) data[i] ^= av_mask_byte(i, size);
-    CipherKeys& keys = cipher_keys();
+    CipherKeys keys;
     decrypt_header(keys, key, data);
     decrypt_buffer(keys, data + kAvRecordHeaderSize, size - kAvRecordHeaderSize);
 
@@ -44,12 +43,13 @@ void av_verify(AvAccumulator& acc) {
     // The owner text ends at its NUL, or at the NUL put after the data.
     uint32_t owner_length = static_cast<uint32_t>(std::strlen(owner));
     if (owner_length == 0 || av_check_value(verification, owner, owner_length) != check) {
-        report_warning(WarningCode::AuthenticityFailed2, "");
-        return;
+        host.warning(WarningCode::AuthenticityFailed2, "");
+        return Fault();
     }
     uint32_t details_at = kAvRecordHeaderSize + owner_length + 1;
     const char* details = details_at < size ? reinterpret_cast<const char*>(data + details_at) : "";
     char code[7];
     av_code(verification, code);
-    show_authentic(code, owner, details);
+    host.show_authentic(code, owner, details);
+    return Fault();
 }

@@ -1,22 +1,36 @@
 #pragma once
-// One extraction run: the buffers that every member shares, the CRC-32 register, the
-// open output, and the state of the member being processed.
+// One extraction run: what it receives (the session, the settings, the front end and
+// the host through which it reports), the buffers that every member shares, the CRC-32
+// register, the open output, and the state of the member being processed.
 #include <cstdint>
 #include <memory>
 
 #include "archive/file_stream.h"
-#include "platform/fs.h"
+#include "common/fault.h"
+#include "common/paths.h"
+#include "extract/traditional_cipher.h"
+#include "inflate/inflate.h"
 
 class ArchiveSession;
 class CentralEntry;
+class FrontEnd;
+class OptionSettings;
+class RunHost;
 
-constexpr uint32_t kRunInputSize = 61440;
-constexpr uint32_t kRunWindowSize = 65536;
-constexpr uint32_t kRunWorkSize = 10240;
+// What a run works on, all of it passed in: nothing of the run is process-wide, so two
+// runs over two sessions can go on side by side.
+struct RunContext {
+    ArchiveSession& session;
+    OptionSettings& settings;
+    FrontEnd& front_end;
+    RunHost& host;
+    // The directory every output path is relative to; empty for the current directory.
+    const char* destination = "";
+};
 
 // What is known about the member being processed; reset at the start of each member.
 struct MemberState {
-    char member_name[fs::kPathMax] = {};
+    char member_name[kPathMax] = {};
     const char* display_name = member_name;
     bool is_directory = false;
     bool decrypting = false;
@@ -24,49 +38,54 @@ struct MemberState {
     uint32_t packed_left = 0;
     uint32_t expected_size = 0;
     uint32_t written = 0;
-    char message_text[fs::kPathMax] = {};
+    char message_text[kPathMax] = {};
     // The output path that display_name points at once it is built.
-    char output_path[fs::kPathMax] = {};
+    char output_path[kPathMax] = {};
 };
 
 struct ExtractRun {
+    explicit ExtractRun(const RunContext& context) : context(context) {}
+
+    RunContext context;
     uint32_t crc = 0xFFFFFFFFu;
     int32_t good_count = 0;
     std::unique_ptr<uint8_t[]> input;
     std::unique_ptr<uint8_t[]> window;
     std::unique_ptr<uint8_t[]> work;
-    uint32_t input_size = kRunInputSize;
-    uint32_t window_size = kRunWindowSize;
-    uint32_t work_size = kRunWorkSize;
+    uint32_t input_size = kInflateInputSize;
+    uint32_t window_size = kInflateWindowSize;
+    uint32_t work_size = kInflateWorkSize;
     std::unique_ptr<FileStream> output;
-
-    // The run context: the archive being extracted and the base directory of every
-    // output path (empty: the current directory).
-    ArchiveSession* archive = nullptr;
-    const char* base_directory = "";
+    // The keys of the member being decrypted.
+    CipherKeys keys;
+    // The base directory of every output path, ending with "/" unless empty.
+    char base_directory[kPathMax] = {};
+    // The fault that ends the run. Set inside the decoder's reads and writes, which
+    // cannot return it: after it, nothing more is read or written, and the member's
+    // steps return it at once.
+    Fault fault;
     MemberState member;
 };
 
-int32_t run_extraction(ArchiveSession& archive);
-bool select_member(ArchiveSession& archive, const CentralEntry& entry);
-bool check_extract_mode(ArchiveSession& archive, const CentralEntry& entry);
+// The run over the selected members; *good_count tells how many were extracted or
+// tested without a warning.
+Fault run_extraction(const RunContext& context, int32_t* good_count);
+bool select_member(const RunContext& context, const CentralEntry& entry);
+bool check_extract_mode(const ExtractRun& run, const CentralEntry& entry);
 
-// Member extraction.
-int extract_member(ExtractRun& run, const CentralEntry& entry);
+// Member extraction. *stop is set when the user asked to stop the run.
+Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop);
 uint32_t read_member_data(ExtractRun& run, uint8_t* buffer, uint32_t n);
-int copy_stored(ExtractRun& run);
+void copy_stored(ExtractRun& run);
 const char* method_verb(uint16_t method);
 
-// Output files.
-int prepare_output(ExtractRun& run, const CentralEntry& entry);
+// Output files. prepare_output sets *ready when the member's data has somewhere to go.
+Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready);
 uint32_t write_output(ExtractRun& run, const uint8_t* data, uint32_t n);
 void set_output_time(FileStream& out, uint32_t dos_stamp);
 void set_output_attributes(const char* path, uint32_t attributes);
 int set_volume_label(const char* root_or_none, char* label);
-int open_print_device(ExtractRun& run);
+Fault open_print_device(ExtractRun& run);
 // A member's attributes as restored: the Mask setting drops read-only, hidden and system
 // (bits 0 to 2); bits 3 to 15 are kept, the high half dropped.
 inline uint32_t masked_attributes(uint32_t external, uint32_t mask) { return external & (~mask | 0x0000FFF8u); }
-// True when a member name could leave the destination: it contains ":", begins with
-// "/", or has a ".." component.
-bool name_leaves_destination(const char* name);

@@ -1,4 +1,4 @@
-#include "engine/front_end.h"
+#include "extract/front_end.h"
 
 int FrontEnd::ask_overwrite(const char*, const CentralEntry&) { return 0; }
 int FrontEnd::ask_new_name(const char*, char*, uint32_t) { return 0; }

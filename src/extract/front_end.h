@@ -1,7 +1,8 @@
 #pragma once
-// The questions the engine asks the user. The base class answers every one with a
-// neutral value, so the engine runs without a user interface; a front end overrides
-// the questions it can ask. Slot order is fixed.
+// The questions the engine asks the user: the extraction run's (overwrite, new name,
+// password) and, through the engine's reader host, the disks of a spanned set. The
+// base class answers every one with a neutral value, so the engine runs without a user
+// interface; a front end overrides the questions it can ask. Slot order is fixed.
 #include <cstdint>
 
 class CentralEntry;

@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "archive/archive_session.h"
-#include "engine/front_end.h"
-#include "engine/program_state.h"
-#include "engine/progress_events.h"
-#include "engine/report.h"
+#include "extract/archive_session.h"
 #include "extract/authenticity.h"
 #include "extract/extract_run.h"
+#include "extract/front_end.h"
 #include "extract/inflate_call.h"
+#include "extract/run_host.h"
 #include "extract/traditional_cipher.h"
 #include "options/option_settings.h"
 
@@ -27,36 +25,42 @@ constexpr const char* kMethodVerbs[14] = {
     "Unknown compression method for file",
 };
 
-// The password loop: the starting password, then up to five entered ones. Returns true
-// once a password was accepted; false after the member was given up with its warning.
-bool accept_password(ExtractRun& run, const CentralEntry& entry) {
-    OptionSettings& settings = option_settings();
+// The password loop: the starting password, then up to five entered ones. Sets
+// *accepted once a password was accepted; leaves it false after the member was given up
+// with its warning.
+Fault accept_password(ExtractRun& run, const CentralEntry& entry, bool* accepted) {
+    const RunContext& c = run.context;
+    OptionSettings& settings = c.settings;
     MemberState& m = run.member;
+    *accepted = false;
     uint8_t saved[kEncryptionHeaderSize];
-    run.archive->read_archive_exact(saved, sizeof saved);
+    if (Fault fault = c.session.read_archive_exact(saved, sizeof saved)) return fault;
     uint8_t check = (entry.flags() & zip::kFlagDataDescriptor) ? static_cast<uint8_t>(entry.dos_time() >> 8)
                                              : static_cast<uint8_t>(entry.crc() >> 24);
     for (int prompts = 0;; ++prompts) {
         uint8_t header[kEncryptionHeaderSize];
         std::memcpy(header, saved, sizeof header);
-        decrypt_header(cipher_keys(), settings.password_text ? settings.password_text : "", header);
-        if (header[kEncryptionHeaderSize - 1] == check) return true;
+        decrypt_header(run.keys, settings.password_text ? settings.password_text : "", header);
+        if (header[kEncryptionHeaderSize - 1] == check) {
+            *accepted = true;
+            return Fault();
+        }
         if (prompts == kPasswordPrompts) {
-            report_warning(WarningCode::IncorrectPassword, m.member_name);
-            return false;
+            c.host.warning(WarningCode::IncorrectPassword, m.member_name);
+            return Fault();
         }
         // The answer goes into the record's own 32-byte store, never into an option
         // text that may be shorter; the accepted password stays the starting one.
         char* store = settings.password_store;
-        int answer = asked_front_end().ask_password(m.member_name, store, kPasswordSize);
+        int answer = c.front_end.ask_password(m.member_name, store, kPasswordSize);
         if (answer == kPasswordTry) {
             store[kPasswordSize - 1] = '\0';
             settings.password_text = store;
             continue;
         }
         if (answer == kPasswordSkipAll) settings.Password = 0;
-        report_warning(WarningCode::SkippingEncrypted, "");
-        return false;
+        c.host.warning(WarningCode::SkippingEncrypted, "");
+        return Fault();
     }
 }
 
@@ -64,17 +68,18 @@ bool accept_password(ExtractRun& run, const CentralEntry& entry) {
 
 const char* method_verb(uint16_t method) { return kMethodVerbs[method < 13 ? method : 13]; }
 
-int extract_member(ExtractRun& run, const CentralEntry& entry) {
-    OptionSettings& settings = option_settings();
+Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
+    const RunContext& c = run.context;
+    OptionSettings& settings = c.settings;
     MemberState& m = run.member;
+    *stop = false;
 
     // Name.
     uint32_t length = entry.name_length();
-    if (length > fs::kPathMax - 1) length = fs::kPathMax - 1;
+    if (length > kPathMax - 1) length = kPathMax - 1;
     std::memcpy(m.member_name, entry.name(), length);
     m.member_name[length] = '\0';
-    for (char* p = m.member_name; *p; ++p)
-        if (*p == '\\') *p = '/';
+    slashes_forward(m.member_name);
     m.display_name = m.member_name;
     m.is_directory = length != 0 && m.member_name[length - 1] == '/';
 
@@ -93,21 +98,23 @@ int extract_member(ExtractRun& run, const CentralEntry& entry) {
         if (name_length > room) name_length = room;
         std::memcpy(m.message_text + n, m.member_name, name_length);
         m.message_text[n + name_length] = '\0';
-        report_warning(WarningCode::NeedsNewerVersion, m.message_text);
-        return 0;
+        c.host.warning(WarningCode::NeedsNewerVersion, m.message_text);
+        return Fault();
     }
 
     // Position.
-    run.archive->open_member(entry);
+    if (Fault fault = c.session.open_member(entry)) return fault;
 
     // Encryption.
     if (entry.encrypted()) {
         if (settings.Password == 0) {
-            report_warning(WarningCode::SkippingEncrypted, m.member_name);
-            return 0;
+            c.host.warning(WarningCode::SkippingEncrypted, m.member_name);
+            return Fault();
         }
         m.decrypting = true;
-        if (!accept_password(run, entry)) return 0;
+        bool accepted = false;
+        if (Fault fault = accept_password(run, entry, &accepted)) return fault;
+        if (!accepted) return Fault();
         uint32_t packed = entry.compressed_size();
         m.packed_left = packed > kEncryptionHeaderSize ? packed - kEncryptionHeaderSize : 0;
     } else {
@@ -115,19 +122,24 @@ int extract_member(ExtractRun& run, const CentralEntry& entry) {
     }
 
     // Output.
-    if (!prepare_output(run, entry)) return m.stop_requested ? 1 : 0;
+    bool ready = false;
+    if (Fault fault = prepare_output(run, entry, &ready)) return fault;
+    if (!ready) {
+        *stop = m.stop_requested;
+        return Fault();
+    }
 
     // Events.
     bool testing = settings.command == CommandTest;
     if (testing)
-        event_testing();
+        c.host.event(EventTesting, nullptr);
     else
-        event_method(method_verb(entry.method()));
-    event_file_name(m.display_name);
+        c.host.event(EventMethod, method_verb(entry.method()));
+    c.host.event(EventFileName, m.display_name);
 
     if (m.is_directory) {
         run.good_count += 1;
-        return 0;
+        return Fault();
     }
 
     // Start of data, then decode.
@@ -140,41 +152,42 @@ int extract_member(ExtractRun& run, const CentralEntry& entry) {
         copy_stored(run);
     } else if (method == 8 || method == 9) {
         int r = inflate_member(run, method == 8);
+        // A fault inside the decoder's reads or writes ends the run; whatever the
+        // decoder made of the missing data after it is of no interest.
+        if (run.fault) return run.fault;
         if (r != 0) {
-            report_warning(static_cast<WarningCode>(r), m.member_name);
+            c.host.warning(static_cast<WarningCode>(r), m.member_name);
             decoded = false;
         }
     } else {
-        report_warning(WarningCode::UnknownMethod, m.member_name);
+        c.host.warning(WarningCode::UnknownMethod, m.member_name);
         decoded = false;
     }
+    if (run.fault) return run.fault;
 
     bool extracting = settings.command == CommandExtract;
     if (extracting && !(entry.external_attributes() & fs::kAttrVolumeLabel) && run.output)
         set_output_time(*run.output, entry.dos_stamp());
     run.output.reset();
     if (extracting) set_output_attributes(m.display_name, masked_attributes(entry.external_attributes(), settings.Mask));
-    if (!decoded) return 0;
+    if (!decoded) return Fault();
 
     uint32_t computed = ~run.crc;
     if (entry.crc() == computed) {
-        if (testing)
-            event_tested();
-        else
-            event_extracted();
-        if (entry.internal_attributes() & kAvMarkBits) event_authentic();
+        c.host.event(testing ? EventTested : EventExtracted, nullptr);
+        if (entry.internal_attributes() & kAvMarkBits) c.host.event(EventAuthentic, nullptr);
         run.good_count += 1;
     } else {
-        av_crc_failed(run.archive->authenticity(), entry, computed);
-        report_warning(WarningCode::CrcFailed, m.member_name);
+        av_crc_failed(c.session.authenticity(), entry, computed);
+        c.host.warning(WarningCode::CrcFailed, m.member_name);
     }
-    return 0;
+    return Fault();
 }
 
-int copy_stored(ExtractRun& run) {
+void copy_stored(ExtractRun& run) {
     MemberState& m = run.member;
     if (m.packed_left != m.expected_size) {
-        report_warning(WarningCode::UnexpectedSize, "");
+        run.context.host.warning(WarningCode::UnexpectedSize, "");
         uint32_t smaller = m.packed_left < m.expected_size ? m.packed_left : m.expected_size;
         m.packed_left = m.expected_size = smaller;
     }
@@ -186,18 +199,21 @@ int copy_stored(ExtractRun& run) {
         write_output(run, run.work.get(), r);
         remaining -= r;
     }
-    return 0;
 }
 
+// After a fault nothing more is read: the decoder sees the end of the member's data.
 uint32_t read_member_data(ExtractRun& run, uint8_t* buffer, uint32_t n) {
     MemberState& m = run.member;
+    if (run.fault) return 0;
     uint32_t want = n;
     if (m.packed_left < n) {
         if (m.packed_left == 0) return 0;
         want = m.packed_left;
     }
-    uint32_t got = want ? run.archive->read_archive(buffer, want) : 0;
+    uint32_t got = 0;
+    if (want) run.fault = run.context.session.read_archive(buffer, want, &got);
+    if (run.fault) return 0;
     m.packed_left -= got;
-    if (m.decrypting) decrypt_buffer(cipher_keys(), buffer, got);
+    if (m.decrypting) decrypt_buffer(run.keys, buffer, got);
     return got;
 }

@@ -1,6 +1,6 @@
 #include "extract/traditional_cipher.h"
 
-#include "extract/crc32.h"
+#include "common/crc32.h"
 
 namespace {
 
@@ -9,11 +9,6 @@ constexpr uint32_t kKeyMultiplier = 134775813u;  // 0x08088405
 inline uint32_t crc32_step(uint32_t c, uint8_t b) { return crc32_update(c, &b, 1); }
 
 }  // namespace
-
-CipherKeys& cipher_keys() {
-    static CipherKeys keys;
-    return keys;
-}
 
 void init_keys(CipherKeys& keys, const char* password) {
     keys = CipherKeys{};

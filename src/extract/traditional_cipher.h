@@ -11,10 +11,6 @@ struct CipherKeys {
     uint32_t key2 = 0x34567890u;
 };
 
-// The one key set of the process: it belongs to the member being read (or to the
-// authenticity record while that is read).
-CipherKeys& cipher_keys();
-
 void init_keys(CipherKeys& keys, const char* password);
 void update_keys(CipherKeys& keys, uint8_t plain);
 // The next byte of the key stream, before the keys move on.

@@ -3,7 +3,7 @@
 // has run out. Both decode exactly the same way; they differ only in how they get bits.
 #include <bit>
 
-#include "engine/messages.h"
+#include "common/messages.h"
 #include "inflate/inflate_state.h"
 #include "inflate/match_copy.h"
 

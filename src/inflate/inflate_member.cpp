@@ -2,7 +2,7 @@
 // dynamic blocks.
 #include <new>
 
-#include "engine/messages.h"
+#include "common/messages.h"
 #include "inflate/inflate_state.h"
 
 namespace inflate {

@@ -3,20 +3,17 @@
 
 #include <cstring>
 
-#include "archive/archive_session.h"
-#include "engine/program_state.h"
-#include "engine/report.h"
 #include "options/option_parser.h"
 #include "options/option_settings.h"
 #include "options/spec_lists.h"
 
 namespace {
 
-int g_open_list_files = 0;
-
+// Counts a list file as open while it is read.
 struct OpenListFile {
-    OpenListFile() { ++g_open_list_files; }
-    ~OpenListFile() { --g_open_list_files; }
+    explicit OpenListFile(int& count) : count_(count) { ++count_; }
+    ~OpenListFile() { --count_; }
+    int& count_;
 };
 
 bool is_leading_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -24,8 +21,7 @@ bool is_leading_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c =
 // A PASSWORD option from a list file points into the line buffer, which the next line
 // overwrites and which ends with the list file. Its password moves to the settings'
 // own buffer, which the password prompt can also write into.
-void keep_password_from(const char* line) {
-    OptionSettings& s = option_settings();
+void keep_password_from(OptionSettings& s, const char* line) {
     auto at = reinterpret_cast<uintptr_t>(s.password_text);
     auto start = reinterpret_cast<uintptr_t>(line);
     if (!s.password_text || at < start || at >= start + kListLineSize) return;
@@ -86,22 +82,25 @@ uint32_t ListFileReader::read_list_line(char* line) {
 
 // An empty line ends the list: the lines after it are not read. A line that begins
 // with the list character is a file spec like any other, not a list file.
-void read_list_file(const char* name, bool exclude) {
-    if (g_open_list_files >= kMaxOpenListFiles) report_fatal(ErrorCode::ListFileOpenFailed, name);
+Fault read_list_file(OptionContext& context, const char* name, bool exclude) {
+    if (context.open_list_files >= kMaxOpenListFiles) return Fault(ErrorCode::ListFileOpenFailed, name);
     ListFileReader reader;
-    if (!reader.open(name)) report_fatal(ErrorCode::ListFileOpenFailed, name);
-    OpenListFile counted;
+    if (!reader.open(name)) return Fault(ErrorCode::ListFileOpenFailed, name);
+    OpenListFile counted(context.open_list_files);
     char line[kListLineSize];
     while (reader.read_list_line(line) != 0) {
         char* p = line;
         while (is_leading_space(*p)) ++p;
-        if (is_option_char(*p)) {
-            apply_option_or_fail(p + 1);
-            keep_password_from(line);
+        Fault fault;
+        if (is_option_char(context.settings, *p)) {
+            fault = apply_option(context, p + 1);
+            if (!fault) keep_password_from(context.settings, line);
         } else if (exclude) {
-            add_exclude_spec(archive_session()->specs(), p);
+            if (!add_exclude_spec(context.specs, p)) fault = Fault(ErrorCode::OutOfMemory);
         } else {
-            take_plain_string(p);
+            fault = take_plain_string(context, p);
         }
+        if (fault) return fault;
     }
+    return Fault();
 }

@@ -5,9 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "archive/archive_session.h"
-#include "engine/program_state.h"
-#include "engine/report.h"
 #include "options/option_parser.h"
 #include "options/option_settings.h"
 #include "options/selection_date.h"
@@ -22,12 +19,28 @@ char* value_of(char* text) {
     return equals ? equals + 1 : nullptr;
 }
 
-OwnedText copy_text(const char* text) {
+// An owned copy of text into *out; ErrorCode 50 when there is no memory for it.
+Fault copy_text(const char* text, OwnedText* out) {
     size_t n = std::strlen(text);
-    OwnedText copy(new (std::nothrow) char[n + 1]);
-    if (!copy) report_out_of_memory();
-    std::memcpy(copy.get(), text, n + 1);
-    return copy;
+    out->reset(new (std::nothrow) char[n + 1]);
+    if (!*out) return Fault(ErrorCode::OutOfMemory);
+    std::memcpy(out->get(), text, n + 1);
+    return Fault();
+}
+
+// match_value, with the fault of a value that selects several words (ErrorCode 5, the
+// value as its argument) in *fault.
+bool match(const char* value, const ValueTable& table, int32_t* number, Fault* fault) {
+    bool ambiguous = false;
+    bool found = match_value(value, table, number, &ambiguous);
+    if (ambiguous) *fault = Fault(ErrorCode::AmbiguousValue, value);
+    return found;
+}
+
+// The fault of an option whose value was not recognised: ambiguity when that was the
+// cause, else code with the option text.
+Fault refused(const Fault& ambiguity, ErrorCode code, const char* text) {
+    return ambiguity ? ambiguity : Fault(code, text);
 }
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -50,102 +63,116 @@ int32_t read_count(const char* p) {
 
 }  // namespace
 
-ErrorCode handle_date_selection(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_date_selection(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     bool before = code == OptBefore || code == OptNotBefore;
     uint32_t bit = before ? kSelectBefore : kSelectAfter;
     uint32_t& date = before ? s.BeforeDate : s.AfterDate;
     if (code == OptNotAfter || code == OptNotBefore) {
         s.SelectDate &= ~bit;
         date = 0;
-        return kOptionTaken;
+        return Fault();
     }
     s.SelectDate |= bit;
     const char* equals = std::strchr(text, '=');
     if (!equals) {
         date = today_selection_date();
-        return kOptionTaken;
+        return Fault();
     }
-    return parse_selection_date(equals, &date);
+    ErrorCode result = parse_selection_date(equals, &date);
+    return result == ErrorCode{} ? Fault() : Fault(result, text);
 }
 
-ErrorCode handle_command(OptionSettings& s, char*, uint16_t code) {
+Fault handle_command(OptionContext& context, char*, uint16_t code) {
+    OptionSettings& s = context.settings;
     s.command = code;
-    return kOptionTaken;
+    return Fault();
 }
 
-ErrorCode handle_directories(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_directories(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     bool on = code == OptDirectories;
     s.Path = on;
     s.Recurse = on;
     int32_t number;
     const char* value = value_of(text);
-    if (on && value && !match_value(value, kDirectoryValues, &number)) return ErrorCode::BadDirectories;
-    return kOptionTaken;
+    Fault ambiguity;
+    if (on && value && !match(value, kDirectoryValues, &number, &ambiguity))
+        return refused(ambiguity, ErrorCode::BadDirectories, text);
+    return Fault();
 }
 
-ErrorCode handle_dos_name(OptionSettings& s, char*, uint16_t) {
+Fault handle_dos_name(OptionContext& context, char*, uint16_t) {
+    OptionSettings& s = context.settings;
     s.dos_names = 1;
-    return kOptionTaken;
+    return Fault();
 }
 
 // The first INCLUDE (or EXCLUDE) replaces the stored list of its kind; later ones add.
-ErrorCode handle_include_exclude(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_include_exclude(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     bool exclude = code == OptExclude;
     int32_t& given = exclude ? s.exclude_given : s.include_given;
     StringList& values = exclude ? s.exclude_values : s.include_values;
     if (!given) values.reset();
     given = 1;
     const char* value = value_of(text);
-    if (!value) return kOptionTaken;
+    if (!value) return Fault();
     values = string_list_append(std::move(values), value);
     if (value[0] == s.list_char) {
-        read_list_file(value + 1, exclude);
-    } else {
-        SpecLists& specs = archive_session()->specs();
-        exclude ? add_exclude_spec(specs, value) : add_include_spec(specs, value);
+        return read_list_file(context, value + 1, exclude);
     }
-    return kOptionTaken;
+    bool added = exclude ? add_exclude_spec(context.specs, value) : add_include_spec(context.specs, value);
+    return added ? Fault() : Fault(ErrorCode::OutOfMemory);
 }
 
-ErrorCode handle_extended(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_extended(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     s.extended = code == OptExtended;
     const char* value = value_of(text);
-    if (code != OptExtended || !value) return kOptionTaken;
+    if (code != OptExtended || !value) return Fault();
     int32_t number;
-    if (!match_value(value, kExtendedValues, &number)) return ErrorCode::BadExtended;
+    Fault ambiguity;
+    if (!match(value, kExtendedValues, &number, &ambiguity)) return refused(ambiguity, ErrorCode::BadExtended, text);
     s.extended = number;
-    return kOptionTaken;
+    return Fault();
 }
 
-ErrorCode handle_extract_or_test(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_extract_or_test(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     s.command = code;
     const char* value = value_of(text);
-    if (!value) return kOptionTaken;
+    if (!value) return Fault();
     int32_t number;
-    if (!match_value(value, kExtractModeValues, &number))
-        return code == OptTest ? ErrorCode::BadTest : ErrorCode::BadExtract;
+    Fault ambiguity;
+    if (!match(value, kExtractModeValues, &number, &ambiguity))
+        return refused(ambiguity, code == OptTest ? ErrorCode::BadTest : ErrorCode::BadExtract, text);
     s.extract_mode = number;
-    return kOptionTaken;
+    return Fault();
 }
 
-ErrorCode handle_header(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_header(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     s.Header = code == OptHeader;
     const char* equals = std::strrchr(text, '=');
-    s.header_text = equals ? copy_text(equals + 1) : nullptr;
-    return kOptionTaken;
+    s.header_text.reset();
+    return equals ? copy_text(equals + 1, &s.header_text) : Fault();
 }
 
-ErrorCode handle_option_chars(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_option_chars(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     const char* value = value_of(text);
     if (value && value[0]) (code == OptListChar ? s.list_char : s.option_char) = value[0];
-    return kOptionTaken;
+    return Fault();
 }
 
-ErrorCode handle_mask(OptionSettings& s, char* text, uint16_t) {
+Fault handle_mask(OptionContext& context, char* text, uint16_t) {
+    OptionSettings& s = context.settings;
     const char* value = value_of(text);
     while (value) {
         int32_t number;
-        if (!match_value(value, kAttributeValues, &number)) return ErrorCode::BadMask;
+        Fault ambiguity;
+        if (!match(value, kAttributeValues, &number, &ambiguity)) return refused(ambiguity, ErrorCode::BadMask, text);
         if (number < 0)
             s.Mask &= static_cast<uint32_t>(number);
         else
@@ -153,31 +180,34 @@ ErrorCode handle_mask(OptionSettings& s, char* text, uint16_t) {
         value = std::strchr(value, ',');
         if (value) ++value;
     }
-    return kOptionTaken;
+    return Fault();
 }
 
-ErrorCode handle_more(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_more(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     s.More = code == OptMore;
     const char* value = value_of(text);
-    if (code != OptMore || !value) return kOptionTaken;
+    if (code != OptMore || !value) return Fault();
     int32_t count = read_count(value);
-    if (count == 0) return ErrorCode::BadMoreCount;
+    if (count == 0) return Fault(ErrorCode::BadMoreCount, text);
     s.page_lines = count;
-    return kOptionTaken;
+    return Fault();
 }
 
-ErrorCode handle_overwrite_mode(OptionSettings& s, char*, uint16_t code) {
+Fault handle_overwrite_mode(OptionContext& context, char*, uint16_t code) {
+    OptionSettings& s = context.settings;
     s.Overwrite = code == OptNever ? OverwriteNever : code == OptOverwrite ? OverwriteAlways : OverwriteAsk;
-    return kOptionTaken;
+    return Fault();
 }
 
 // The password is not copied: password_text points at the value inside the option
 // text, where the password prompt can write another. Without a value the first
 // password tried is the empty one, and the record's own buffer takes the prompt's answer.
-ErrorCode handle_password(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_password(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     if (code == OptNotPassword) {
         s.Password = 0;
-        return kOptionTaken;
+        return Fault();
     }
     s.Password = 1;
     char* value = value_of(text);
@@ -187,75 +217,82 @@ ErrorCode handle_password(OptionSettings& s, char* text, uint16_t code) {
         s.password_store[0] = '\0';
         s.password_text = s.password_store;
     }
-    return kOptionTaken;
+    return Fault();
 }
 
-ErrorCode handle_print(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_print(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     s.command = code;
     const char* value = value_of(text);
-    if (value && value[0])
-        s.print_device = copy_text(value);
-    else if (value || !s.print_device)
-        s.print_device = copy_text("PRN");
-    return kOptionTaken;
+    if (value && value[0]) return copy_text(value, &s.print_device);
+    if (value || !s.print_device) return copy_text("PRN", &s.print_device);
+    return Fault();
 }
 
-ErrorCode handle_version(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_version(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     s.command = code;
     s.version_detail = 2;
     const char* value = value_of(text);
-    if (!value) return kOptionTaken;
+    if (!value) return Fault();
     int32_t number;
-    if (!match_value(value, kVersionValues, &number)) {
+    Fault ambiguity;
+    if (!match(value, kVersionValues, &number, &ambiguity)) {
         s.version_detail = 0;
-        return ErrorCode::BadVersion;
+        return refused(ambiguity, ErrorCode::BadVersion, text);
     }
     if (number == 1) s.version_detail = 5;
     if (number == 2) s.version_detail = 1;
-    return kOptionTaken;
+    return Fault();
 }
 
 // A one-character value is always a drive letter; a longer one is a drive letter when
 // it is not a word of the volume values.
-ErrorCode handle_volume(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_volume(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     if (code == OptNotVolume) {
         s.Volume = 0;
-        return kOptionTaken;
+        return Fault();
     }
     s.volume_drive.reset();
     s.Volume = 1;
     const char* value = value_of(text);
-    if (!value) return kOptionTaken;
+    if (!value) return Fault();
     int32_t number;
-    bool word = std::strlen(value) != 1 && match_value(value, kVolumeValues, &number);
+    Fault ambiguity;
+    bool word = std::strlen(value) != 1 && match(value, kVolumeValues, &number, &ambiguity);
+    if (ambiguity) return ambiguity;
     if (word) {
         if (number == 0) s.Volume = 0;
-        return kOptionTaken;
+        return Fault();
     }
-    if (!is_ascii_letter(value[0])) return ErrorCode::BadVolumeDrive;
-    s.volume_drive.reset(new (std::nothrow) char[fs::kPathMax]);
-    if (!s.volume_drive) report_out_of_memory();
-    std::snprintf(s.volume_drive.get(), fs::kPathMax, "%c:\\", value[0]);
-    return kOptionTaken;
+    if (!is_ascii_letter(value[0])) return Fault(ErrorCode::BadVolumeDrive, text);
+    s.volume_drive.reset(new (std::nothrow) char[kPathMax]);
+    if (!s.volume_drive) return Fault(ErrorCode::OutOfMemory);
+    std::snprintf(s.volume_drive.get(), kPathMax, "%c:\\", value[0]);
+    return Fault();
 }
 
-ErrorCode handle_warning_pause(OptionSettings& s, char*, uint16_t code) {
+Fault handle_warning_pause(OptionContext& context, char*, uint16_t code) {
+    OptionSettings& s = context.settings;
     s.Pause = code == OptWarning;
-    return kOptionTaken;
+    return Fault();
 }
 
-ErrorCode handle_zipdate(OptionSettings& s, char* text, uint16_t code) {
+Fault handle_zipdate(OptionContext& context, char* text, uint16_t code) {
+    OptionSettings& s = context.settings;
     if (code == OptNotZipDate) {
         s.ZipDate = 0;
-        return kOptionTaken;
+        return Fault();
     }
     const char* value = value_of(text);
     if (!value) {
         s.ZipDate = 1;
-        return kOptionTaken;
+        return Fault();
     }
     int32_t number;
-    if (!match_value(value, kZipDateValues, &number)) return ErrorCode::BadZipdate;
+    Fault ambiguity;
+    if (!match(value, kZipDateValues, &number, &ambiguity)) return refused(ambiguity, ErrorCode::BadZipdate, text);
     s.ZipDate = number;
-    return kOptionTaken;
+    return Fault();
 }

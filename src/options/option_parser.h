@@ -1,31 +1,45 @@
 #pragma once
 // The option list and list files: each string is an option (after the option
 // character), a list file (after the list character), or the archive name or a file
-// file spec. Every failure is reported with its number and ends the process.
+// spec. Every step returns success or the fault to report; the engine reports it.
 #include <cstdint>
 
-#include "engine/messages.h"
+#include "common/fault.h"
+
+class OptionSettings;
+class ZipReader;
+struct SpecLists;
+
+// What the options act on: the settings record, the archive that the first plain string
+// names, and the include and exclude lists. open_list_files counts the list files being
+// read, one inside another.
+struct OptionContext {
+    OptionSettings& settings;
+    ZipReader& archive;
+    SpecLists& specs;
+    int open_list_files = 0;
+};
 
 // list: strings ended by a null pointer. They must stay alive and unchanged for the
 // whole run: password_text points into the PASSWORD option's text, and the password
 // prompt writes the typed password there, so that option's text needs 32 writable
-// characters after its "=".
-void parse_option_list(char* const* list);
+// characters after its "=". Without an archive name for a command that needs one:
+// ErrorCode 26, shown with the usage text.
+Fault parse_options(OptionContext& context, char* const* list);
 // Reads list file name: its option lines are applied, its other lines become exclude
 // file specs (exclude true) or the archive name or include file specs.
-void read_list_file(const char* name, bool exclude);
-// text is the option without its option character; returns 0 or the number to report.
-ErrorCode apply_option(char* text);
+Fault read_list_file(OptionContext& context, const char* name, bool exclude);
+// text is the option without its option character; the fault carries the option text
+// (for ErrorCode 5, the value).
+Fault apply_option(OptionContext& context, char* text);
 // True when c is the option character or the alternative one ("/").
-bool is_option_char(char c);
+bool is_option_char(const OptionSettings& settings, char c);
 // Every command except HELP and VERSION works on an archive.
 bool command_needs_archive(int32_t command);
 
-// Shared by the option list and list files: apply_option, reporting a failure with
-// the option text as argument; and a plain string, which names the archive when the
-// session has none yet and is an include file spec otherwise.
-void apply_option_or_fail(char* text);
-void take_plain_string(const char* text);
+// A plain string names the archive when it has none yet and is an include file spec
+// otherwise.
+Fault take_plain_string(OptionContext& context, const char* text);
 
 // A list file named inside a list file is read while the outer one stays open, each
 // with a reader of its own; this many may be open at once, so that a list file that

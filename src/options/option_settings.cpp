@@ -1,5 +1,4 @@
-// The settings record's defaults, its clearing at the end of the program, and the
-// program-wide instance.
+// The settings record's defaults and its clearing at the end of the program.
 #include "options/option_settings.h"
 
 #include "platform/sys_errors.h"
@@ -80,9 +79,4 @@ char* OptionSettings::writable_password() {
         password_text = password_store;
     }
     return password_text;
-}
-
-OptionSettings& option_settings() {
-    static OptionSettings settings;
-    return settings;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The settings record: every setting of the engine, filled in three layers (built-in
-// defaults, the stored archiver settings, then the option list). One record exists for
-// the whole process; option_settings() reaches it.
+// defaults, the stored archiver settings, then the option list). The engine keeps the
+// program's one record and hands it to the parts that read or change it.
 //
 // Fields whose names are capitalised carry the names under which the archiver stores
 // them; the stored-settings reader copies up to 4 bytes straight into each, which is
@@ -134,6 +134,3 @@ public:
     // outlive the list file).
     char password_store[kPasswordSize] = {};
 };
-
-// The program-wide settings record.
-OptionSettings& option_settings();

@@ -1,7 +1,6 @@
 // The keyword table, the value tables, and matching against them.
 #include "options/option_table.h"
 
-#include "engine/report.h"
 #include "options/option_handlers.h"
 
 const OptionEntry kOptionTable[] = {
@@ -109,7 +108,8 @@ KeywordMatch match_keyword(const char* text) {
 // Each row that agrees with the characters matched so far either extends the match
 // (and becomes the result, as the only hit) or differs at the next character (another
 // hit). More than one hit at the end means the value selects several words.
-bool match_value(const char* value, const ValueTable& table, int32_t* number) {
+bool match_value(const char* value, const ValueTable& table, int32_t* number, bool* ambiguous) {
+    if (ambiguous) *ambiguous = false;
     if (!may_begin_word(value[0])) return false;
     size_t k = 0;
     int hits = 0;
@@ -129,7 +129,10 @@ bool match_value(const char* value, const ValueTable& table, int32_t* number) {
         hits = 1;
     }
     if (hits == 0 || !result) return false;
-    if (hits > 1) report_fatal(ErrorCode::AmbiguousValue, value);
+    if (hits > 1) {
+        if (ambiguous) *ambiguous = true;
+        return false;
+    }
     if (!ends_word(value[k])) return false;
     *number = result->number;
     return true;

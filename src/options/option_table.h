@@ -5,16 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/messages.h"
+#include "common/fault.h"
 
-class OptionSettings;
+struct OptionContext;
 
-// A handler's result: 0 when the option was taken, else the number to report.
-constexpr ErrorCode kOptionTaken{};
-
-// A handler receives the whole option text after the option character (unchanged, so
-// PASSWORD can point into it) and its row's option code.
-using OptionHandler = ErrorCode (*)(OptionSettings& settings, char* text, uint16_t code);
+// A handler receives what the options act on, the whole option text after the option
+// character (unchanged, so PASSWORD can point into it) and its row's option code; it
+// returns success or the fault to report.
+using OptionHandler = Fault (*)(OptionContext& context, char* text, uint16_t code);
 
 struct OptionEntry {
     const char* keyword;
@@ -94,5 +92,6 @@ extern const ValueTable kZipDateValues;
 extern const ValueTable kDirectoryValues;
 
 // Looks value up in table; true with *number set when found. A value that selects more
-// than one word ends the process with ErrorCode 5 and the value as its argument.
-bool match_value(const char* value, const ValueTable& table, int32_t* number);
+// than one word is not found and sets *ambiguous (ErrorCode 5 for the caller to report,
+// with the value as its argument).
+bool match_value(const char* value, const ValueTable& table, int32_t* number, bool* ambiguous = nullptr);

@@ -3,7 +3,7 @@
 // (midnight) in the low 16, compared unsigned with member time stamps.
 #include <cstdint>
 
-#include "engine/messages.h"
+#include "common/messages.h"
 
 // option_value points at the "=" of the option; the six digits after it are read in the
 // user's regional date order. Returns 0 with *out set, or ErrorCode 23.

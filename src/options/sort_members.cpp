@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "archive/archive_session.h"
 #include "archive/central_entry.h"
-#include "engine/program_state.h"
 
 namespace {
 
@@ -41,7 +39,7 @@ const char* find_extension(const CentralEntry& e, uint32_t* length) {
 }
 
 // Keys 10 to 15 choose the same comparisons as 2 to 7.
-Comparison comparison_for(uint32_t key) {
+Comparison comparison_for(uint32_t key, bool spanned) {
     switch (key >= 10 && key <= 15 ? key - 8 : key) {
     case SortName: return compare_name;
     case SortExtension: return compare_extension;
@@ -49,10 +47,7 @@ Comparison comparison_for(uint32_t key) {
     case SortSize: return compare_size;
     case SortRatio: return compare_ratio;
     case SortCrc: return compare_crc;
-    default: {
-        const ArchiveSession* session = archive_session();
-        return session && session->spanned() ? compare_natural_spanned : compare_natural;
-    }
+    default: return spanned ? compare_natural_spanned : compare_natural;
     }
 }
 
@@ -110,14 +105,14 @@ int compare_crc(const CentralEntry& a, const CentralEntry& b) { return compare_u
 // so that an archive already in key order does not meet the sort in its worst case.
 // The sort is std::sort: every comparison above is a strict weak ordering (each
 // compares keys of a total preorder), and the order of equal keys is left open.
-void sort_members(uint32_t key, CentralEntry* entries, uint32_t count) {
+void sort_members(uint32_t key, CentralEntry* entries, uint32_t count, bool spanned) {
     uint32_t half = count / 2;
     uint32_t x = 0;
     for (uint32_t i = 0; i < half; ++i) {
         x = (x + 32749u) % half;
         std::swap(entries[x], entries[half + i]);
     }
-    Comparison compare = comparison_for(key);
+    Comparison compare = comparison_for(key, spanned);
     std::sort(entries, entries + count,
               [compare](const CentralEntry& a, const CentralEntry& b) { return compare(a, b) < 0; });
 }

@@ -18,9 +18,9 @@ enum SortKey : uint32_t {
 };
 
 // Sorts the count members in place by key. The natural order is the order of the local
-// headers: by starting disk, then offset, when the archive session is spanned; by offset
+// headers: by starting disk, then offset, when the archive is spanned; by offset
 // otherwise. Members whose keys compare equal come out in no fixed order.
-void sort_members(uint32_t key, CentralEntry* entries, uint32_t count);
+void sort_members(uint32_t key, CentralEntry* entries, uint32_t count, bool spanned);
 
 // The comparisons: negative when a comes first, 0 when equal, positive otherwise.
 int compare_natural(const CentralEntry& a, const CentralEntry& b);

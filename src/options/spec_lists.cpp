@@ -4,20 +4,19 @@
 #include <cstring>
 #include <new>
 
-#include "engine/report.h"
-
 namespace {
 
-void push_front(std::unique_ptr<SpecNode>& head, uint32_t& count, const char* text) {
+bool push_front(std::unique_ptr<SpecNode>& head, uint32_t& count, const char* text) {
     std::unique_ptr<SpecNode> node(new (std::nothrow) SpecNode);
     size_t n = std::strlen(text);
     if (node) node->text.reset(new (std::nothrow) char[n + 1]);
-    if (!node || !node->text) report_out_of_memory();
+    if (!node || !node->text) return false;
     std::memcpy(node->text.get(), text, n + 1);
     slashes_forward(node->text.get());
     node->next = std::move(head);
     head = std::move(node);
     ++count;
+    return true;
 }
 
 // Unlinks iteratively so that a long list cannot exhaust the stack.
@@ -48,8 +47,8 @@ bool same_character(unsigned char s, unsigned char n) {
 
 SpecLists::~SpecLists() { release_spec_lists(*this); }
 
-void add_include_spec(SpecLists& lists, const char* text) { push_front(lists.include, lists.include_count, text); }
-void add_exclude_spec(SpecLists& lists, const char* text) { push_front(lists.exclude, lists.exclude_count, text); }
+bool add_include_spec(SpecLists& lists, const char* text) { return push_front(lists.include, lists.include_count, text); }
+bool add_exclude_spec(SpecLists& lists, const char* text) { return push_front(lists.exclude, lists.exclude_count, text); }
 
 void reverse_include_list(SpecLists& lists) {
     std::unique_ptr<SpecNode> reversed;
@@ -114,10 +113,4 @@ char* make_match_name(char* buffer, const char* name, uint32_t length) {
     std::memcpy(buffer, name, n);
     buffer[n] = '\0';
     return slashes_forward(buffer);
-}
-
-char* slashes_forward(char* text) {
-    for (char* p = text; *p; ++p)
-        if (*p == '\\') *p = '/';
-    return text;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/paths.h"
+
 struct SpecNode {
     std::unique_ptr<SpecNode> next;
     std::unique_ptr<char[]> text;
@@ -23,9 +25,10 @@ struct SpecLists {
 };
 
 // Copy text, turn its backslashes into "/", put it at the head of the list and count
-// it. No memory for the copy ends the process (report_out_of_memory).
-void add_include_spec(SpecLists& lists, const char* text);
-void add_exclude_spec(SpecLists& lists, const char* text);
+// it. False, and the list unchanged, when there is no memory for the copy (ErrorCode 50
+// for the caller).
+bool add_include_spec(SpecLists& lists, const char* text);
+bool add_exclude_spec(SpecLists& lists, const char* text);
 void reverse_include_list(SpecLists& lists);
 void clear_include_list(SpecLists& lists);
 void release_spec_lists(SpecLists& lists);
@@ -43,5 +46,3 @@ bool match_spec(const char* spec, const char* name);
 // Copies at most the first 259 bytes of name into buffer (kMatchNameSize), terminated,
 // backslashes turned into "/"; returns buffer.
 char* make_match_name(char* buffer, const char* name, uint32_t length);
-// Turns every "\" of text into "/", in place; returns text.
-char* slashes_forward(char* text);

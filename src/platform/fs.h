@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/paths.h"
+
 namespace fs {
 
 using Handle = intptr_t;
@@ -34,7 +36,7 @@ constexpr int kSeekBegin = 0;
 constexpr int kSeekCurrent = 1;
 constexpr int kSeekEnd = 2;
 
-constexpr size_t kPathMax = 260;
+using ::kPathMax;
 
 // What a directory lookup reports about one file. Times are DOS stamps in local time
 // (date in the high 16 bits); a time that cannot be converted is 0.

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "archive/zip_records.h"
+#include "common/byte_order.h"
 
 using namespace sfxblock;
 
@@ -13,25 +13,25 @@ void SfxConfig::set_config_defaults() {
     signature = block_signature();
     version = kBlockVersion;
     capacity = kBodySize;
-    zip::store_le16(body + kFormatOffset, kFormatNumber);
-    zip::store_le16(body + kFlagsOffset, 0);
+    store_le16(body + kFormatOffset, kFormatNumber);
+    store_le16(body + kFlagsOffset, 0);
     for (const ItemLayout& item : kItems) {
         uint8_t* p = body + item.offset;
-        zip::store_le32(p + kItemSizeField, item_size(item));
-        zip::store_le16(p + kItemIdField, item.id);
+        store_le32(p + kItemSizeField, item_size(item));
+        store_le16(p + kItemIdField, item.id);
         for (uint32_t i = 0; i < item.area; ++i) p[kItemTextField + i] = 0;
     }
-    zip::store_le32(body + kEndOfItemsOffset, 0);
+    store_le32(body + kEndOfItemsOffset, 0);
 }
 
 bool SfxConfig::config_is_valid() const {
-    if (zip::load_le16(body + kFormatOffset) != kFormatNumber) return false;
+    if (load_le16(body + kFormatOffset) != kFormatNumber) return false;
     for (const ItemLayout& item : kItems) {
         const uint8_t* p = body + item.offset;
-        if (zip::load_le32(p + kItemSizeField) != item_size(item)) return false;
-        if (zip::load_le16(p + kItemIdField) != item.id) return false;
+        if (load_le32(p + kItemSizeField) != item_size(item)) return false;
+        if (load_le16(p + kItemIdField) != item.id) return false;
     }
-    return zip::load_le32(body + kEndOfItemsOffset) == 0;
+    return load_le32(body + kEndOfItemsOffset) == 0;
 }
 
 char* SfxConfig::item_text(uint16_t id) {
@@ -61,9 +61,9 @@ void SfxConfig::terminate_items() {
     }
 }
 
-uint16_t SfxConfig::flags() const { return zip::load_le16(body + kFlagsOffset); }
+uint16_t SfxConfig::flags() const { return load_le16(body + kFlagsOffset); }
 
-void SfxConfig::set_flags(uint16_t flags) { zip::store_le16(body + kFlagsOffset, flags); }
+void SfxConfig::set_flags(uint16_t flags) { store_le16(body + kFlagsOffset, flags); }
 
 void SfxConfig::adjust_flags_at_load() {
     // The run-after option always starts unchecked; the groups and extensions options
@@ -72,11 +72,6 @@ void SfxConfig::adjust_flags_at_load() {
     if (!program_groups()) f &= ~SFX_CREATE_GROUPS;
     if (!extension_list()) f &= ~SFX_REGISTER_EXTENSIONS;
     set_flags(static_cast<uint16_t>(f));
-}
-
-SfxConfig& sfx_config() {
-    static SfxConfig config;
-    return config;
 }
 
 void split_bar_list(char* text) {

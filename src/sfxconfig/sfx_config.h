@@ -9,6 +9,8 @@
 #include "sfxconfig/config_block.h"
 
 class FileStream;
+class WarningSink;
+class ZipReader;
 
 // Bits of the flags word: the initial state of the dialog's options. The dialog writes
 // the user's choices back into the same word; the actions after extraction read it.
@@ -31,14 +33,17 @@ public:
     SfxConfig(const SfxConfig&) = delete;
     SfxConfig& operator=(const SfxConfig&) = delete;
 
-    // Reads the block from the file path (shared read access). A file that cannot be
-    // opened gives the defaults without a message.
-    void load_sfx_config(const char* path);
+    // Reads the block from the file path (shared read access); a failed read raises its
+    // warning through warnings (null: none). A file that cannot be opened gives the
+    // defaults. False when a block was found that cannot be used: the caller shows
+    // kInvalidOptionsText.
+    bool load_sfx_config(const char* path, WarningSink* warnings = nullptr);
     // Scans from the stream's position in 12-byte steps; returns the body length (0 when
     // no header is found) and leaves the stream just after the header.
     uint32_t find_config_block(FileStream& stream);
-    // Finds, reads, unscrambles and checks the body, then adjusts the flags.
-    void read_config_block(FileStream& stream);
+    // Finds, reads, unscrambles and checks the body, then adjusts the flags. False as
+    // for load_sfx_config.
+    bool read_config_block(FileStream& stream);
     static void unscramble(uint8_t* bytes, uint32_t count, uint8_t key_start) {
         sfxblock::unscramble(bytes, count, key_start);
     }
@@ -70,11 +75,11 @@ public:
     uint16_t flags() const;
     void set_flags(uint16_t flags);
 
-    // True when a member name of the open archive contains "/"; false without an archive.
-    bool archive_has_directories() const;
+    // True when a member name of the archive contains "/"; false without an archive.
+    bool archive_has_directories(const ZipReader* archive) const;
     // The archive comment held with the end record; null without an archive or when the
     // comment length is 0.
-    const char* archive_comment() const;
+    const char* archive_comment(const ZipReader* archive) const;
 
     // The display text of the extension list, built and replaced by the main dialog;
     // null at first.
@@ -92,9 +97,6 @@ private:
     void terminate_items();
     void adjust_flags_at_load();
 };
-
-// The program-wide record, constructed with its defaults on first use.
-SfxConfig& sfx_config();
 
 // Replaces every "|" in text by NUL, in place, making a sequence of NUL-terminated fields
 // that ends with an empty one (supplied by the item's NUL padding).

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <new>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "engine/program_state.h"
-#include "engine/progress_events.h"
+#include "extract/progress_events.h"
 #include "engine/report.h"
 #include "engine/startup.h"
 #include "sfxconfig/sfx_config.h"

@@ -1,7 +1,7 @@
 // The figures of the main dialog: free space, space required, space extracted so far.
 #include <cstdint>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "engine/program_state.h"
 #include "platform/fs.h"
 #include "ui/main_dialog.h"

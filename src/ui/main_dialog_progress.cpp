@@ -2,7 +2,7 @@
 // keeps the dialog responsive while the engine runs inside its command handler.
 #include <cstdio>
 
-#include "engine/progress_events.h"
+#include "extract/progress_events.h"
 #include "sfxconfig/sfx_config.h"
 #include "ui/main_dialog.h"
 #include "ui/main_dialog_state.h"

@@ -3,7 +3,7 @@
 // (password), and message boxes, owned by the main dialog during a run.
 #include <windows.h>
 
-#include "engine/front_end.h"
+#include "extract/front_end.h"
 #include "platform/fs.h"
 
 class WinFrontEnd : public FrontEnd {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "engine/program_state.h"
+#include "engine/report.h"
+#include "engine/startup.h"
 #include "test_support.h"
 #include "zip_builder.h"
 
@@ -22,8 +24,7 @@ std::unique_ptr<ArchiveSession> open_session(const std::string& path) {
     auto session = std::make_unique<ArchiveSession>();
     set_archive_session(session.get());
     session->set_archive_name(path.c_str());
-    session->open_archive();
-    session->read_end_record();
+    open_session(*session);
     return session;
 }
 
@@ -63,9 +64,9 @@ TEST_F(ArchiveReader, AppendedArchiveWithWholeFileOffsetsListsEveryMember) {
     auto s = open_session(path);
     EXPECT_THAT(names_of(*s), ::testing::ElementsAre("readme.txt", "docs/guide.txt", "docs/"));
     EXPECT_TRUE(s->sorted());
-    s->open_member(s->entries()[1]);
+    end_on_fault(s->open_member(s->entries()[1]));
     char buf[3000];
-    EXPECT_EQ(s->read_archive(buf, sizeof buf), 3000u);
+    EXPECT_EQ(test::read_archive(*s, buf, sizeof buf), 3000u);
     EXPECT_EQ(std::string(buf, 3000), std::string(3000, 'g'));
 }
 
@@ -277,10 +278,10 @@ TEST_F(ArchiveReader, LocalHeaderChecks) {
     d.local_crc_override = 0;  // bit 3: the local CRC is not compared
     std::string good = zip.build();
     auto s = open_session(write("ok.zip", good));
-    s->open_member(s->entries()[0]);
-    s->open_member(s->entries()[1]);
+    end_on_fault(s->open_member(s->entries()[0]));
+    end_on_fault(s->open_member(s->entries()[1]));
     char buf[4];
-    s->read_archive_exact(buf, 4);
+    end_on_fault(s->read_archive_exact(buf, 4));
     EXPECT_EQ(std::string(buf, 4), "more");
 
     std::string bad_sig = good;
@@ -288,7 +289,7 @@ TEST_F(ArchiveReader, LocalHeaderChecks) {
     EXPECT_FATAL(
         {
             auto t = open_session(write("sig.zip", bad_sig));
-            t->open_member(t->entries()[0]);
+            end_on_fault(t->open_member(t->entries()[0]));
         },
         125, "Local header corrupt or not found ");
     ZipBuilder z2;
@@ -296,7 +297,7 @@ TEST_F(ArchiveReader, LocalHeaderChecks) {
     EXPECT_FATAL(
         {
             auto t = open_session(write("crc.zip", z2.build()));
-            t->open_member(t->entries()[0]);
+            end_on_fault(t->open_member(t->entries()[0]));
         },
         125, "Local header corrupt or not found ");
     // A local header at the very end of the file (inside the archive comment) whose
@@ -314,7 +315,7 @@ TEST_F(ArchiveReader, LocalHeaderChecks) {
     EXPECT_FATAL(
         {
             auto t = open_session(write("cut.zip", cut));
-            t->open_member(t->entries()[0]);
+            end_on_fault(t->open_member(t->entries()[0]));
         },
         124, "Premature end of .ZIP ");
 }

@@ -7,8 +7,10 @@
 #include <set>
 #include <string>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "engine/program_state.h"
+#include "engine/report.h"
+#include "engine/startup.h"
 #include "test_support.h"
 
 namespace {
@@ -17,12 +19,11 @@ std::set<std::string> names_in(const std::string& path) {
     ArchiveSession s;
     set_archive_session(&s);
     s.set_archive_name(path.c_str());
-    s.open_archive();
-    s.read_end_record();
+    open_session(s);
     std::set<std::string> names;
     for (uint32_t i = 0; i < s.entry_count(); ++i) {
         names.emplace(s.entries()[i].name(), s.entries()[i].name_length());
-        s.open_member(s.entries()[i]);  // every local header checks out
+        end_on_fault(s.open_member(s.entries()[i]));  // every local header checks out
     }
     set_archive_session(nullptr);
     return names;

@@ -8,11 +8,13 @@
 #include <map>
 #include <memory>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "archive/spanned_set.h"
-#include "engine/front_end.h"
+#include "extract/front_end.h"
 #include "engine/program_state.h"
 #include "platform/volumes.h"
+#include "engine/report.h"
+#include "engine/startup.h"
 #include "test_support.h"
 #include "zip_builder.h"
 
@@ -152,9 +154,9 @@ protected:
     }
     std::string read_member(ArchiveSession& s, uint32_t i) {
         const CentralEntry& e = s.entries()[i];
-        s.open_member(e);
+        end_on_fault(s.open_member(e));
         std::string out(e.compressed_size(), '\0');
-        out.resize(s.read_archive(out.data(), e.compressed_size()));
+        out.resize(test::read_archive(s, out.data(), e.compressed_size()));
         return out;
     }
     test::TempDir dir{true};
@@ -169,8 +171,7 @@ TEST_F(SpannedTest, FirstVolumeAsksForTheLastDiskThenForEachMembersDisk) {
     ArchiveSession s;
     set_archive_session(&s);
     s.set_archive_name("A:\\set.zip");
-    s.open_archive();
-    s.read_end_record();
+    open_session(s);
     EXPECT_TRUE(s.spanned());
     ASSERT_EQ(s.entry_count(), 3u);
     EXPECT_EQ(read_member(s, 0), "first member");
@@ -188,8 +189,7 @@ TEST_F(SpannedTest, WrongDiskIsAskedForAgain) {
     ArchiveSession s;
     set_archive_session(&s);
     s.set_archive_name("A:/set.zip");
-    s.open_archive();
-    s.read_end_record();
+    open_session(s);
     EXPECT_TRUE(swapper.asked.empty());
     swapper.wrong_first = true;
     swapper.asked.push_back("start");
@@ -211,8 +211,7 @@ TEST_F(SpannedTest, AbandonedPromptIsAbortedFileExtract) {
             ArchiveSession s;
             set_archive_session(&s);
             s.set_archive_name("A:/set.zip");
-            s.open_archive();
-            s.read_end_record();
+            open_session(s);
         },
         ::testing::ExitedWithCode(43), ::testing::HasSubstr("[Aborted file extract ]"));
 }
@@ -224,8 +223,7 @@ TEST_F(SpannedTest, SetOnAFixedDiskIsNotSpanned) {
     ArchiveSession s;
     set_archive_session(&s);
     s.set_archive_name("C:/set.zip");
-    s.open_archive();
-    s.read_end_record();
+    open_session(s);
     EXPECT_FALSE(s.spanned());
     EXPECT_EXIT(read_member(s, 0), ::testing::ExitedWithCode(125), "");
 }

@@ -15,11 +15,13 @@
 #include <zlib.h>
 
 #include "apps/qvsfx_make.h"
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "engine/program_state.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "sfxconfig/sfx_config.h"
+#include "engine/report.h"
+#include "engine/startup.h"
 #include "test_support.h"
 #include "zip_builder.h"
 
@@ -77,8 +79,7 @@ std::unique_ptr<ArchiveSession> open_session(const std::string& path) {
     auto session = std::make_unique<ArchiveSession>();
     set_archive_session(session.get());
     session->set_archive_name(path.c_str());
-    session->open_archive();
-    session->read_end_record();
+    open_session(*session);
     return session;
 }
 
@@ -94,9 +95,9 @@ std::map<std::string, ReadMember> read_back(const std::string& path) {
         m.made_by = e.version_made_by();
         m.attributes = e.external_attributes();
         m.dos_stamp = e.dos_stamp();
-        session->open_member(e);
+        end_on_fault(session->open_member(e));
         std::string packed(e.compressed_size(), '\0');
-        EXPECT_EQ(session->read_archive(packed.data(), e.compressed_size()), e.compressed_size());
+        EXPECT_EQ(test::read_archive(*session, packed.data(), e.compressed_size()), e.compressed_size());
         m.data = m.method == 8 ? inflate_raw(packed, e.uncompressed_size()) : packed;
         m.crc_ok = crc32(0L, reinterpret_cast<const Bytef*>(m.data.data()), static_cast<uInt>(m.data.size())) == e.crc() &&
                    m.data.size() == e.uncompressed_size();

@@ -2,7 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/progress_events.h"
+#include "engine/program_state.h"
+#include "extract/progress_events.h"
 #include "engine/report.h"
 #include "test_support.h"
 
@@ -100,10 +101,10 @@ TEST(Warnings, LongArgumentIsCutInsideTheBuffer) {
 }
 
 TEST(Events, NothingIsSentWithoutADialog) {
-    EXPECT_EQ(send_event(EventTested), 0);
+    EXPECT_EQ(send_event(EventTested, 0, 0), 0);
     test::EventRecorder dialog;
-    event_file_name("a.txt");
-    event_tested();
+    program().host.event(EventFileName, "a.txt");
+    program().host.event(EventTested, nullptr);
     ASSERT_EQ(dialog.events.size(), 2u);
     EXPECT_EQ(dialog.events[0].event, static_cast<uint32_t>(EventFileName));
     EXPECT_EQ(dialog.events[0].text, "a.txt");

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "engine/program_state.h"
 #include "engine/report.h"
 #include "engine/run_command.h"
@@ -89,17 +89,15 @@ RunResult run_engine(const std::string& archive, std::vector<std::string> option
     list.push_back(nullptr);
     parse_option_list(list.data());
     if (adjust) adjust(settings);
-    session->open_archive();
-    session->read_end_record();
+    open_session(*session);
     if (!destination.empty()) {
         // A front end makes the destination before the run, as the dialog and the console do.
         std::filesystem::create_directories(destination);
-        std::snprintf(session->destination(), 260, "%s", destination.c_str());
     }
     RunResult result;
     {
         EventRecorder recorder;
-        result.good_count = run_command();
+        result.good_count = run_command(destination.c_str());
         result.events = recorder.events;
     }
     result.run_status = run_status();

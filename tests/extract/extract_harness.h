@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/front_end.h"
-#include "engine/progress_events.h"
+#include "extract/front_end.h"
+#include "extract/progress_events.h"
 #include "options/option_settings.h"
 #include "test_support.h"
 #include "zip_builder.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/front_end.h"
+#include "extract/front_end.h"
 #include "extract_harness.h"
 
 namespace {

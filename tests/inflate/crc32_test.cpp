@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "extract/crc32.h"
+#include "common/crc32.h"
 #include "inflate_test_support.h"
 #include "zip_builder.h"
 

@@ -3,7 +3,7 @@
 // damaged.
 #include <gtest/gtest.h>
 
-#include "extract/crc32.h"
+#include "common/crc32.h"
 #include "inflate_test_support.h"
 #include "reference_inflate.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/messages.h"
+#include "common/messages.h"
 #include "inflate_test_support.h"
 
 namespace {

@@ -4,9 +4,11 @@
 
 #include <cstring>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "engine/program_state.h"
-#include "extract/crc32.h"
+#include "engine/report.h"
+#include "engine/startup.h"
+#include "common/crc32.h"
 
 namespace test {
 
@@ -190,15 +192,14 @@ std::vector<ArchiveMember> read_archive_members(const std::string& path) {
     auto session = std::make_unique<ArchiveSession>();
     set_archive_session(session.get());
     session->set_archive_name(path.c_str());
-    session->open_archive();
-    session->read_end_record();
+    open_session(*session);
     std::vector<ArchiveMember> members;
     for (uint32_t i = 0; i < session->entry_count(); ++i) {
         const CentralEntry& e = session->entries()[i];
         ArchiveMember m{std::string(e.name(), e.name_length()), e.method(), e.crc(), e.uncompressed_size(),
                         std::string(e.compressed_size(), '\0')};
-        session->open_member(e);
-        if (!m.packed.empty()) session->read_archive_exact(&m.packed[0], e.compressed_size());
+        end_on_fault(session->open_member(e));
+        if (!m.packed.empty()) end_on_fault(session->read_archive_exact(&m.packed[0], e.compressed_size()));
         members.push_back(std::move(m));
     }
     set_archive_session(nullptr);

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "engine/program_state.h"
+#include "engine/run_command.h"
 #include "options/option_parser.h"
 #include "options/option_settings.h"
 #include "options/spec_lists.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "archive/central_entry.h"
 #include "archive/zip_records.h"
 #include "engine/program_state.h"
@@ -53,8 +53,8 @@ public:
             entries_.emplace_back(h.data());
         }
     }
-    std::vector<std::string> sorted(uint32_t key) {
-        sort_members(key, entries_.data(), static_cast<uint32_t>(entries_.size()));
+    std::vector<std::string> sorted(uint32_t key, bool spanned = false) {
+        sort_members(key, entries_.data(), static_cast<uint32_t>(entries_.size()), spanned);
         std::vector<std::string> names;
         for (const CentralEntry& e : entries_) names.emplace_back(e.name(), e.name_length());
         return names;
@@ -75,12 +75,7 @@ TEST(SortMembers, NaturalOrderByOffsetAndBySpannedDisk) {
     std::vector<Member> members = {{"c", 300, 0}, {"a", 100, 2}, {"b", 200, 1}, {"d", 50, 1}};
     for (uint32_t key : {0u, 1u, 8u, 9u, 16u, 99u})
         EXPECT_THAT(Directory(members).sorted(key), ElementsAre("d", "a", "b", "c")) << key;
-    ArchiveSession session;
-    set_archive_session(&session);
-    EXPECT_THAT(Directory(members).sorted(0), ElementsAre("d", "a", "b", "c"));
-    session.set_spanned();
-    EXPECT_THAT(Directory(members).sorted(0), ElementsAre("c", "d", "b", "a"));
-    set_archive_session(nullptr);
+    EXPECT_THAT(Directory(members).sorted(0, true), ElementsAre("c", "d", "b", "a"));
 }
 
 TEST(SortMembers, NameIgnoresCaseAndPutsTheShorterFirst) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "archive/file_stream.h"
 #include "archive/resource_block.h"
 #include "platform/codepage.h"

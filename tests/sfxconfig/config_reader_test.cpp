@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_session.h"
+#include "extract/archive_session.h"
 #include "engine/program_state.h"
 #include "sfxconfig/config_writer.h"
 #include "sfxconfig/sfx_config.h"
+#include "engine/report.h"
+#include "engine/startup.h"
 #include "test_support.h"
 #include "zip_builder.h"
 
@@ -81,7 +83,7 @@ protected:
         std::string path = dir.file("setup.exe");
         test::write_file(path, bytes);
         config = std::make_unique<SfxConfig>();
-        config->load_sfx_config(path.c_str());
+        load_configuration(*config, path.c_str());
         return *config;
     }
     // An image of n bytes, then a block at offset n, then an archive-like tail.
@@ -181,7 +183,7 @@ TEST_F(ConfigReader, SkippedHeaderLetsTheScanGoOnToTheNextOne) {
 
 TEST_F(ConfigReader, MissingFileAndFileWithoutBlockGiveDefaultsSilently) {
     config = std::make_unique<SfxConfig>();
-    config->load_sfx_config(dir.file("nothing.exe").c_str());
+    load_configuration(*config, dir.file("nothing.exe").c_str());
     expect_defaults(*config);
     expect_defaults(load(image(5000)));
     // A file shorter than one header.
@@ -313,11 +315,11 @@ TEST_F(ConfigReader, TooLongBodyKeepsWhatTheRecordHadAndInvalidBodyResetsIt) {
     std::string path = dir.file("second.exe");
     BodySpec second = with_caption({});
     test::write_file(path, image(120) + make_block(make_body(second), 120, 0x00140014, 2129));
-    c.load_sfx_config(path.c_str());
+    load_configuration(c, path.c_str());
     EXPECT_STREQ(c.window_caption(), "First");
     EXPECT_EQ(c.flags(), SFX_DISPLAY_MESSAGES);
     test::write_file(path, image(120) + make_block(make_body(id_changed(4, 7)), 120));
-    c.load_sfx_config(path.c_str());
+    load_configuration(c, path.c_str());
     expect_defaults(c);
     EXPECT_THAT(messages(), ::testing::ElementsAre("Invalid Options!", "Invalid Options!"));
 }
@@ -411,31 +413,30 @@ protected:
         session = std::make_unique<ArchiveSession>();
         set_archive_session(session.get());
         session->set_archive_name(path.c_str());
-        session->open_archive();
-        session->read_end_record();
+        open_session(*session);
     }
     std::unique_ptr<ArchiveSession> session;
 };
 
 TEST_F(ArchiveQueries, DirectoriesAndCommentOfTheOpenArchive) {
     SfxConfig c;
-    EXPECT_FALSE(c.archive_has_directories());
-    EXPECT_EQ(c.archive_comment(), nullptr);
+    EXPECT_FALSE(c.archive_has_directories(archive_session()));
+    EXPECT_EQ(c.archive_comment(archive_session()), nullptr);
 
     test::ZipBuilder flat;
     flat.add("readme.txt", "x");
     flat.add("setup.ini", "y");
     open(flat, "flat.exe");
-    EXPECT_FALSE(c.archive_has_directories());
-    EXPECT_EQ(c.archive_comment(), nullptr);
+    EXPECT_FALSE(c.archive_has_directories(archive_session()));
+    EXPECT_EQ(c.archive_comment(archive_session()), nullptr);
 
     test::ZipBuilder nested;
     nested.add("readme.txt", "x");
     nested.add("docs/guide.txt", "y");
     nested.archive_comment = "Read me first";
     open(nested, "nested.exe");
-    EXPECT_TRUE(c.archive_has_directories());
-    EXPECT_STREQ(c.archive_comment(), "Read me first");
+    EXPECT_TRUE(c.archive_has_directories(archive_session()));
+    EXPECT_STREQ(c.archive_comment(archive_session()), "Read me first");
 }
 
 }  // namespace

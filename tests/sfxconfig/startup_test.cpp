@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_session.h"
-#include "engine/front_end.h"
+#include "extract/archive_session.h"
+#include "extract/front_end.h"
 #include "engine/program_state.h"
 #include "engine/startup.h"
 #include "options/option_settings.h"

@@ -7,9 +7,16 @@
 #include <iterator>
 #include <random>
 
+#include "archive/zip_reader.h"
 #include "platform/fs.h"
 
 namespace test {
+
+uint32_t read_archive(ZipReader& reader, void* buffer, uint32_t count) {
+    uint32_t got = 0;
+    end_on_fault(reader.read_archive(buffer, count, &got));
+    return got;
+}
 
 std::vector<std::string>& recorded_messages() {
     static std::vector<std::string> messages;

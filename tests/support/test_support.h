@@ -6,8 +6,16 @@
 #include <vector>
 
 #include "engine/front_end_seams.h"
+#include "engine/report.h"
+#include "engine/startup.h"
+
+class ZipReader;
 
 namespace test {
+
+// A read from the archive as the engine's boundary takes it: a fault ends the process
+// with its message; otherwise the count of bytes read.
+uint32_t read_archive(ZipReader& reader, void* buffer, uint32_t count);
 
 // Every text the engine displayed since install_message_recorder().
 std::vector<std::string>& recorded_messages();

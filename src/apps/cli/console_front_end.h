@@ -1,7 +1,7 @@
 #pragma once
 // The console's answers to the engine's questions: asked on the terminal when a person
 // can answer, else the neutral answers of the base front end, so scripts never hang.
-#include "engine/front_end.h"
+#include "extract/front_end.h"
 
 class ConsoleFrontEnd : public FrontEnd {
 public:

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "apps/cli/console_output.h"
-#include "engine/progress_events.h"
+#include "extract/progress_events.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 

@@ -1,0 +1,18 @@
+#pragma once
+// Path helpers that every part shares. Inside the engine "/" separates directories;
+// backslashes are turned into "/" where names enter. Path buffers hold kPathMax
+// characters, terminator included, as the system's own path buffers do.
+#include <cstddef>
+
+constexpr size_t kPathMax = 260;
+
+// Copies a, then b, into out (kPathMax characters), cut at kPathMax - 1 characters.
+void join_path(char* out, const char* a, const char* b);
+// Turns every "\" of text into "/", in place; returns text.
+char* slashes_forward(char* text);
+// Ends a non-empty directory name with "/" (after turning its backslashes into "/"),
+// when there is room in its kPathMax buffer; an empty name stays empty.
+void end_with_slash(char* directory);
+// True when a member name could leave the destination: it contains ":", begins with
+// "/", or has a component of two or more dots.
+bool name_leaves_destination(const char* name);
