@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (session.open_archive() || session.read_end_record()) return 0;
     if (!add_include_spec(session.specs(), "*.*")) return 0;
     FrontEnd front_end;
-    RunContext run{session, settings, front_end, host, ""};
-    int32_t good_count = 0;
-    (void)run_extraction(run, &good_count);
+    ExtractRun run(RunContext{session, settings, front_end, host, ""});
+    (void)run_extraction(run);
     return 0;
 }

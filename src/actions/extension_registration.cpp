@@ -12,9 +12,6 @@
 #include "archive/resource_block.h"
 #include "engine/report.h"
 #include "sfxconfig/sfx_config.h"
-#include "ui/message_box.h"
-#include "ui/res_string.h"
-#include "ui/resource_ids.h"
 
 namespace {
 
@@ -85,15 +82,16 @@ bool write_verbs(HKEY type_key, bool archive_type, const char* command) {
 }
 
 // The registry part of one pair.
-void register_in_registry(const char* extension, bool archive_type, const char* command) {
+void register_in_registry(const char* extension, bool archive_type, const char* command, ActionHost& host) {
     delete_key_tree(HKEY_CLASSES_ROOT, extension);
     HKEY extension_key;
     if (RegCreateKeyA(HKEY_CLASSES_ROOT, extension, &extension_key) != ERROR_SUCCESS) {
-        show_message(ResString(IDS_EXTENSION_ERROR));
+        host.show(host.text(IDS_EXTENSION_ERROR).get());
         return;
     }
-    ResString prog_id(IDS_FILE_TYPE);
-    bool typed = archive_type && prog_id.text()[0];
+    std::unique_ptr<char[]> prog_id_text = host.text(IDS_FILE_TYPE);
+    const char* prog_id = prog_id_text.get();
+    bool typed = archive_type && prog_id[0];
     bool ok = true;
     HKEY type_key = extension_key;
     if (typed) {
@@ -108,9 +106,9 @@ void register_in_registry(const char* extension, bool archive_type, const char* 
         type_key = nullptr;
         if (ok) {
             delete_key_tree(HKEY_CLASSES_ROOT, prog_id);
-            ResString description(IDS_FILE_TYPE_NAME);
-            ok = description.text()[0] && RegCreateKeyA(HKEY_CLASSES_ROOT, prog_id, &type_key) == ERROR_SUCCESS;
-            ok = ok && set_default(type_key, description);
+            std::unique_ptr<char[]> description = host.text(IDS_FILE_TYPE_NAME);
+            ok = description[0] && RegCreateKeyA(HKEY_CLASSES_ROOT, prog_id, &type_key) == ERROR_SUCCESS;
+            ok = ok && set_default(type_key, description.get());
         }
     }
     if (ok) ok = write_verbs(type_key, typed, command);
@@ -118,14 +116,14 @@ void register_in_registry(const char* extension, bool archive_type, const char* 
     if (!ok) {
         delete_key_tree(HKEY_CLASSES_ROOT, extension);
         if (typed) delete_key_tree(HKEY_CLASSES_ROOT, prog_id);
-        show_message(ResString(IDS_EXTENSION_ERROR));
+        host.show(host.text(IDS_EXTENSION_ERROR).get());
     }
 }
 
 }  // namespace
 
-void register_extensions(const char* destination) {
-    const char* list = sfx_config().extension_list();
+void register_extensions(const SfxConfig& config, const char* destination, ActionHost& host) {
+    const char* list = config.extension_list();
     if (!list) return;
     bool changed = false;
     for (const char* ext = list; *ext;) {
@@ -134,7 +132,7 @@ void register_extensions(const char* destination) {
         if (!*cmd) break;
         std::unique_ptr<char[]> command = replace_placeholder(cmd, destination, "%0");
         bool archive_type = ext[0] == '$';
-        if (std::strlen(ext) >= 2) register_in_registry(ext + 1, archive_type, command.get());
+        if (std::strlen(ext) >= 2) register_in_registry(ext + 1, archive_type, command.get(), host);
         const char* name = std::strlen(ext) >= 3 ? ext + 2 : "";
         if (archive_type) {
             WriteProfileStringA("Extensions", name, nullptr);
@@ -142,7 +140,7 @@ void register_extensions(const char* destination) {
         } else {
             std::unique_ptr<char[]> entry = replace_placeholder(command.get(), ext, "%1");
             bool written = WriteProfileStringA("Extensions", name, entry.get()) != 0;
-            if (!written) show_message(ResString(IDS_EXTENSION_ERROR));
+            if (!written) host.show(host.text(IDS_EXTENSION_ERROR).get());
             changed = changed || written;
         }
         ext = cmd + std::strlen(cmd) + 1;

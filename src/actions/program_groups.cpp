@@ -10,10 +10,6 @@
 #include "actions/actions.h"
 #include "actions/placeholder.h"
 #include "sfxconfig/sfx_config.h"
-#include "ui/main_dialog.h"
-#include "ui/message_box.h"
-#include "ui/res_string.h"
-#include "ui/resource_ids.h"
 
 namespace {
 
@@ -25,12 +21,14 @@ DWORD g_instance = 0;
 HSZ g_name = nullptr;
 HCONV g_conversation = nullptr;
 PFNCALLBACK g_callback = nullptr;
+// The host of the conversation, for the messages of the DDE callback.
+ActionHost* g_host = nullptr;
 
 HDDEDATA CALLBACK dde_callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {
     if (type == XTYP_ERROR) {
-        show_message(ResString(IDS_DDE_CRITICAL));
+        if (g_host) g_host->show(g_host->text(IDS_DDE_CRITICAL).get());
     } else if (type == XTYP_DISCONNECT) {
-        show_message(ResString(IDS_DDE_DISCONNECTED));
+        if (g_host) g_host->show(g_host->text(IDS_DDE_DISCONNECTED).get());
         g_conversation = nullptr;
     }
     return nullptr;
@@ -45,22 +43,22 @@ UINT execute(const char* command, DWORD timeout) {
 
 // Sends the commands of the groups text: its fields from the second on, up to the first
 // empty one.
-void send_group_commands(const SfxConfig& config, const char* destination) {
+void send_group_commands(const SfxConfig& config, const char* destination, ActionHost& host) {
     const char* groups = config.program_groups();
     if (!groups) return;
     bool first = true;
     for (const char* field = groups + std::strlen(groups) + 1; *field; field += std::strlen(field) + 1) {
         std::unique_ptr<char[]> command = replace_placeholder(field, destination, "%0");
-        pump_messages(nullptr);
+        host.pump();
         UINT error = execute(command.get(), kFirstTimeout);
         for (int retry = 0; error != 0 && retry < kRetries &&
                             (error == DMLERR_EXECACKTIMEOUT || error == DMLERR_BUSY);
              ++retry) {
-            pump_messages(nullptr);
+            host.pump();
             error = execute(command.get(), kRetryTimeout);
         }
         if (error != 0) {
-            show_message(ResString(IDS_GROUP_ERROR));
+            host.show(host.text(IDS_GROUP_ERROR).get());
             if (first) return;
         }
         first = false;
@@ -69,7 +67,8 @@ void send_group_commands(const SfxConfig& config, const char* destination) {
 
 }  // namespace
 
-void create_program_groups(const char* destination) {
+void create_program_groups(const SfxConfig& config, const char* destination, ActionHost& host) {
+    g_host = &host;
     g_callback = dde_callback;
     if (DdeInitializeA(&g_instance, g_callback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) {
         g_instance = 0;
@@ -78,7 +77,7 @@ void create_program_groups(const char* destination) {
     g_name = DdeCreateStringHandleA(g_instance, "PROGMAN", CP_WINANSI);
     g_conversation = DdeConnect(g_instance, g_name, g_name, nullptr);
     if (!g_conversation) return;
-    send_group_commands(sfx_config(), destination);
+    send_group_commands(config, destination, host);
 }
 
 void close_dde() {
@@ -95,4 +94,5 @@ void close_dde() {
         g_instance = 0;
     }
     g_callback = nullptr;
+    g_host = nullptr;
 }

@@ -2,10 +2,7 @@
 
 #include "extract/front_end.h"
 
-ProgramState& program() {
-    static ProgramState state;
-    return state;
-}
+ProgramState g_program;
 
 ArchiveSession* archive_session() { return program().session; }
 void set_archive_session(ArchiveSession* session) { program().session = session; }

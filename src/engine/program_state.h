@@ -42,7 +42,9 @@ struct ProgramState {
     EngineHost host;
 };
 
-ProgramState& program();
+// The one instance, constructed before main.
+extern ProgramState g_program;
+inline ProgramState& program() { return g_program; }
 
 // Shorthands for the instances above.
 ArchiveSession* archive_session();

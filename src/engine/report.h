@@ -29,4 +29,3 @@ void reset_run_status();
 // damaged-archive texts in 520; a longer text is cut at the buffer's end.
 constexpr int kFatalTextSize = 512;
 constexpr int kWarningTextSize = 520;
-static_assert(Fault::kArgumentSize >= kFatalTextSize, "a fault keeps every argument a fatal text can show");

@@ -64,10 +64,9 @@ int run_command(const char* destination) {
     case CommandTest:
     case CommandPrint:
     case CommandConsole: {
-        RunContext run{*archive_session(), settings, asked_front_end(), program().host, destination};
-        int32_t good_count = 0;
-        end_on_fault(run_extraction(run, &good_count));
-        return good_count;
+        ExtractRun run(RunContext{*archive_session(), settings, asked_front_end(), program().host, destination});
+        end_on_fault(run_extraction(run));
+        return run.good_count;
     }
     default: return 0;
     }

@@ -81,7 +81,7 @@ int start_engine() {
     }
     char name[kPathMax];
     if (p.archive_name[0])
-        std::snprintf(name, sizeof name, "%s", p.archive_name);
+        join_path(name, p.archive_name, "");
     else if (fs::fs_module_file_name(name, sizeof name) == 0)
         name[0] = '\0';
     p.session->set_archive_name(name);

@@ -67,9 +67,10 @@ struct ExtractRun {
     MemberState member;
 };
 
-// The run over the selected members; *good_count tells how many were extracted or
-// tested without a warning.
-Fault run_extraction(const RunContext& context, int32_t* good_count);
+// The run over the selected members of run.context's session; run.good_count tells how
+// many were extracted or tested without a warning. A fault's argument may point into
+// run, which the caller keeps until the fault is reported.
+Fault run_extraction(ExtractRun& run);
 bool select_member(const RunContext& context, const CentralEntry& entry);
 bool check_extract_mode(const ExtractRun& run, const CentralEntry& entry);
 

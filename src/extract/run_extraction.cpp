@@ -22,13 +22,12 @@ bool obtain(std::unique_ptr<uint8_t[]>& buffer, uint32_t size) {
 
 }  // namespace
 
-Fault run_extraction(const RunContext& context, int32_t* good_count) {
+Fault run_extraction(ExtractRun& run) {
+    const RunContext& context = run.context;
     ArchiveSession& archive = context.session;
-    *good_count = 0;
     uint32_t n = archive.entry_count();
     if (n == 0) return Fault();
 
-    ExtractRun run(context);
     join_path(run.base_directory, context.destination, "");
     end_with_slash(run.base_directory);
     if (!obtain(run.work, run.work_size)) return Fault(ErrorCode::ExtractBuffers);
@@ -52,7 +51,6 @@ Fault run_extraction(const RunContext& context, int32_t* good_count) {
         if (Fault fault = extract_member(run, entry, &stop)) return fault;
         if (stop) break;
     }
-    *good_count = run.good_count;
     return av_verify(archive.authenticity(), context.host);
 }
 

@@ -1,6 +1,7 @@
 // List files: text files whose lines are options and file specs.
 #include "options/list_file.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "options/option_parser.h"
@@ -82,10 +83,16 @@ uint32_t ListFileReader::read_list_line(char* line) {
 
 // An empty line ends the list: the lines after it are not read. A line that begins
 // with the list character is a file spec like any other, not a list file.
+Fault OptionContext::keep(const Fault& fault) {
+    if (!fault || fault.argument() == kept_argument) return fault;
+    std::snprintf(kept_argument, sizeof kept_argument, "%s", fault.argument());
+    return fault.with_argument(kept_argument);
+}
+
 Fault read_list_file(OptionContext& context, const char* name, bool exclude) {
-    if (context.open_list_files >= kMaxOpenListFiles) return Fault(ErrorCode::ListFileOpenFailed, name);
+    if (context.open_list_files >= kMaxOpenListFiles) return context.keep(Fault(ErrorCode::ListFileOpenFailed, name));
     ListFileReader reader;
-    if (!reader.open(name)) return Fault(ErrorCode::ListFileOpenFailed, name);
+    if (!reader.open(name)) return context.keep(Fault(ErrorCode::ListFileOpenFailed, name));
     OpenListFile counted(context.open_list_files);
     char line[kListLineSize];
     while (reader.read_list_line(line) != 0) {
@@ -100,7 +107,7 @@ Fault read_list_file(OptionContext& context, const char* name, bool exclude) {
         } else {
             fault = take_plain_string(context, p);
         }
-        if (fault) return fault;
+        if (fault) return context.keep(fault);
     }
     return Fault();
 }

@@ -19,29 +19,34 @@ char* value_of(char* text) {
     return equals ? equals + 1 : nullptr;
 }
 
-// An owned copy of text into *out; ErrorCode 50 when there is no memory for it.
-Fault copy_text(const char* text, OwnedText* out) {
-    size_t n = std::strlen(text);
-    out->reset(new (std::nothrow) char[n + 1]);
-    if (!*out) return Fault(ErrorCode::OutOfMemory);
-    std::memcpy(out->get(), text, n + 1);
-    return Fault();
+// Leaves fault in the context for apply_option to return.
+ErrorCode fail(OptionContext& context, const Fault& fault) {
+    context.fault = fault;
+    return kOptionFault;
 }
 
-// match_value, with the fault of a value that selects several words (ErrorCode 5, the
-// value as its argument) in *fault.
-bool match(const char* value, const ValueTable& table, int32_t* number, Fault* fault) {
+// An owned copy of text into *out; ErrorCode 50 (without an argument) when there is no
+// memory for it.
+ErrorCode copy_text(OptionContext& context, const char* text, OwnedText* out) {
+    size_t n = std::strlen(text);
+    out->reset(new (std::nothrow) char[n + 1]);
+    if (!*out) return fail(context, Fault(ErrorCode::OutOfMemory));
+    std::memcpy(out->get(), text, n + 1);
+    return kOptionTaken;
+}
+
+// match_value; a value that selects several words leaves ErrorCode 5 with the value as
+// its argument in the context, and the handler answers kOptionFault.
+bool match(OptionContext& context, const char* value, const ValueTable& table, int32_t* number) {
     bool ambiguous = false;
     bool found = match_value(value, table, number, &ambiguous);
-    if (ambiguous) *fault = Fault(ErrorCode::AmbiguousValue, value);
+    if (ambiguous) context.fault = Fault(ErrorCode::AmbiguousValue, value);
     return found;
 }
 
-// The fault of an option whose value was not recognised: ambiguity when that was the
-// cause, else code with the option text.
-Fault refused(const Fault& ambiguity, ErrorCode code, const char* text) {
-    return ambiguity ? ambiguity : Fault(code, text);
-}
+// The result for a value that was not recognised: the ambiguity when that was the cause,
+// else code.
+ErrorCode refused(const OptionContext& context, ErrorCode code) { return context.fault ? kOptionFault : code; }
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -63,7 +68,7 @@ int32_t read_count(const char* p) {
 
 }  // namespace
 
-Fault handle_date_selection(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_date_selection(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     bool before = code == OptBefore || code == OptNotBefore;
     uint32_t bit = before ? kSelectBefore : kSelectAfter;
@@ -71,45 +76,42 @@ Fault handle_date_selection(OptionContext& context, char* text, uint16_t code) {
     if (code == OptNotAfter || code == OptNotBefore) {
         s.SelectDate &= ~bit;
         date = 0;
-        return Fault();
+        return kOptionTaken;
     }
     s.SelectDate |= bit;
     const char* equals = std::strchr(text, '=');
     if (!equals) {
         date = today_selection_date();
-        return Fault();
+        return kOptionTaken;
     }
-    ErrorCode result = parse_selection_date(equals, &date);
-    return result == ErrorCode{} ? Fault() : Fault(result, text);
+    return parse_selection_date(equals, &date);
 }
 
-Fault handle_command(OptionContext& context, char*, uint16_t code) {
+ErrorCode handle_command(OptionContext& context, char*, uint16_t code) {
     OptionSettings& s = context.settings;
     s.command = code;
-    return Fault();
+    return kOptionTaken;
 }
 
-Fault handle_directories(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_directories(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     bool on = code == OptDirectories;
     s.Path = on;
     s.Recurse = on;
     int32_t number;
     const char* value = value_of(text);
-    Fault ambiguity;
-    if (on && value && !match(value, kDirectoryValues, &number, &ambiguity))
-        return refused(ambiguity, ErrorCode::BadDirectories, text);
-    return Fault();
+    if (on && value && !match(context, value, kDirectoryValues, &number)) return refused(context, ErrorCode::BadDirectories);
+    return kOptionTaken;
 }
 
-Fault handle_dos_name(OptionContext& context, char*, uint16_t) {
+ErrorCode handle_dos_name(OptionContext& context, char*, uint16_t) {
     OptionSettings& s = context.settings;
     s.dos_names = 1;
-    return Fault();
+    return kOptionTaken;
 }
 
 // The first INCLUDE (or EXCLUDE) replaces the stored list of its kind; later ones add.
-Fault handle_include_exclude(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_include_exclude(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     bool exclude = code == OptExclude;
     int32_t& given = exclude ? s.exclude_given : s.include_given;
@@ -117,62 +119,60 @@ Fault handle_include_exclude(OptionContext& context, char* text, uint16_t code) 
     if (!given) values.reset();
     given = 1;
     const char* value = value_of(text);
-    if (!value) return Fault();
+    if (!value) return kOptionTaken;
     values = string_list_append(std::move(values), value);
     if (value[0] == s.list_char) {
-        return read_list_file(context, value + 1, exclude);
+        Fault fault = read_list_file(context, value + 1, exclude);
+        return fault ? fail(context, fault) : kOptionTaken;
     }
     bool added = exclude ? add_exclude_spec(context.specs, value) : add_include_spec(context.specs, value);
-    return added ? Fault() : Fault(ErrorCode::OutOfMemory);
+    return added ? kOptionTaken : fail(context, Fault(ErrorCode::OutOfMemory));
 }
 
-Fault handle_extended(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_extended(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     s.extended = code == OptExtended;
     const char* value = value_of(text);
-    if (code != OptExtended || !value) return Fault();
+    if (code != OptExtended || !value) return kOptionTaken;
     int32_t number;
-    Fault ambiguity;
-    if (!match(value, kExtendedValues, &number, &ambiguity)) return refused(ambiguity, ErrorCode::BadExtended, text);
+    if (!match(context, value, kExtendedValues, &number)) return refused(context, ErrorCode::BadExtended);
     s.extended = number;
-    return Fault();
+    return kOptionTaken;
 }
 
-Fault handle_extract_or_test(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_extract_or_test(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     s.command = code;
     const char* value = value_of(text);
-    if (!value) return Fault();
+    if (!value) return kOptionTaken;
     int32_t number;
-    Fault ambiguity;
-    if (!match(value, kExtractModeValues, &number, &ambiguity))
-        return refused(ambiguity, code == OptTest ? ErrorCode::BadTest : ErrorCode::BadExtract, text);
+    if (!match(context, value, kExtractModeValues, &number))
+        return refused(context, code == OptTest ? ErrorCode::BadTest : ErrorCode::BadExtract);
     s.extract_mode = number;
-    return Fault();
+    return kOptionTaken;
 }
 
-Fault handle_header(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_header(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     s.Header = code == OptHeader;
     const char* equals = std::strrchr(text, '=');
     s.header_text.reset();
-    return equals ? copy_text(equals + 1, &s.header_text) : Fault();
+    return equals ? copy_text(context, equals + 1, &s.header_text) : kOptionTaken;
 }
 
-Fault handle_option_chars(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_option_chars(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     const char* value = value_of(text);
     if (value && value[0]) (code == OptListChar ? s.list_char : s.option_char) = value[0];
-    return Fault();
+    return kOptionTaken;
 }
 
-Fault handle_mask(OptionContext& context, char* text, uint16_t) {
+ErrorCode handle_mask(OptionContext& context, char* text, uint16_t) {
     OptionSettings& s = context.settings;
     const char* value = value_of(text);
     while (value) {
         int32_t number;
-        Fault ambiguity;
-        if (!match(value, kAttributeValues, &number, &ambiguity)) return refused(ambiguity, ErrorCode::BadMask, text);
+        if (!match(context, value, kAttributeValues, &number)) return refused(context, ErrorCode::BadMask);
         if (number < 0)
             s.Mask &= static_cast<uint32_t>(number);
         else
@@ -180,34 +180,34 @@ Fault handle_mask(OptionContext& context, char* text, uint16_t) {
         value = std::strchr(value, ',');
         if (value) ++value;
     }
-    return Fault();
+    return kOptionTaken;
 }
 
-Fault handle_more(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_more(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     s.More = code == OptMore;
     const char* value = value_of(text);
-    if (code != OptMore || !value) return Fault();
+    if (code != OptMore || !value) return kOptionTaken;
     int32_t count = read_count(value);
-    if (count == 0) return Fault(ErrorCode::BadMoreCount, text);
+    if (count == 0) return ErrorCode::BadMoreCount;
     s.page_lines = count;
-    return Fault();
+    return kOptionTaken;
 }
 
-Fault handle_overwrite_mode(OptionContext& context, char*, uint16_t code) {
+ErrorCode handle_overwrite_mode(OptionContext& context, char*, uint16_t code) {
     OptionSettings& s = context.settings;
     s.Overwrite = code == OptNever ? OverwriteNever : code == OptOverwrite ? OverwriteAlways : OverwriteAsk;
-    return Fault();
+    return kOptionTaken;
 }
 
 // The password is not copied: password_text points at the value inside the option
 // text, where the password prompt can write another. Without a value the first
 // password tried is the empty one, and the record's own buffer takes the prompt's answer.
-Fault handle_password(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_password(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     if (code == OptNotPassword) {
         s.Password = 0;
-        return Fault();
+        return kOptionTaken;
     }
     s.Password = 1;
     char* value = value_of(text);
@@ -217,82 +217,79 @@ Fault handle_password(OptionContext& context, char* text, uint16_t code) {
         s.password_store[0] = '\0';
         s.password_text = s.password_store;
     }
-    return Fault();
+    return kOptionTaken;
 }
 
-Fault handle_print(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_print(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     s.command = code;
     const char* value = value_of(text);
-    if (value && value[0]) return copy_text(value, &s.print_device);
-    if (value || !s.print_device) return copy_text("PRN", &s.print_device);
-    return Fault();
+    if (value && value[0]) return copy_text(context, value, &s.print_device);
+    if (value || !s.print_device) return copy_text(context, "PRN", &s.print_device);
+    return kOptionTaken;
 }
 
-Fault handle_version(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_version(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     s.command = code;
     s.version_detail = 2;
     const char* value = value_of(text);
-    if (!value) return Fault();
+    if (!value) return kOptionTaken;
     int32_t number;
-    Fault ambiguity;
-    if (!match(value, kVersionValues, &number, &ambiguity)) {
+    if (!match(context, value, kVersionValues, &number)) {
         s.version_detail = 0;
-        return refused(ambiguity, ErrorCode::BadVersion, text);
+        return refused(context, ErrorCode::BadVersion);
     }
     if (number == 1) s.version_detail = 5;
     if (number == 2) s.version_detail = 1;
-    return Fault();
+    return kOptionTaken;
 }
 
 // A one-character value is always a drive letter; a longer one is a drive letter when
 // it is not a word of the volume values.
-Fault handle_volume(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_volume(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     if (code == OptNotVolume) {
         s.Volume = 0;
-        return Fault();
+        return kOptionTaken;
     }
     s.volume_drive.reset();
     s.Volume = 1;
     const char* value = value_of(text);
-    if (!value) return Fault();
+    if (!value) return kOptionTaken;
     int32_t number;
-    Fault ambiguity;
-    bool word = std::strlen(value) != 1 && match(value, kVolumeValues, &number, &ambiguity);
-    if (ambiguity) return ambiguity;
+    bool word = std::strlen(value) != 1 && match(context, value, kVolumeValues, &number);
+    if (context.fault) return kOptionFault;
     if (word) {
         if (number == 0) s.Volume = 0;
-        return Fault();
+        return kOptionTaken;
     }
-    if (!is_ascii_letter(value[0])) return Fault(ErrorCode::BadVolumeDrive, text);
+    if (!is_ascii_letter(value[0])) return ErrorCode::BadVolumeDrive;
     s.volume_drive.reset(new (std::nothrow) char[kPathMax]);
-    if (!s.volume_drive) return Fault(ErrorCode::OutOfMemory);
+    if (!s.volume_drive) return fail(context, Fault(ErrorCode::OutOfMemory));
     std::snprintf(s.volume_drive.get(), kPathMax, "%c:\\", value[0]);
-    return Fault();
+    return kOptionTaken;
 }
 
-Fault handle_warning_pause(OptionContext& context, char*, uint16_t code) {
+ErrorCode handle_warning_pause(OptionContext& context, char*, uint16_t code) {
     OptionSettings& s = context.settings;
     s.Pause = code == OptWarning;
-    return Fault();
+    return kOptionTaken;
 }
 
-Fault handle_zipdate(OptionContext& context, char* text, uint16_t code) {
+ErrorCode handle_zipdate(OptionContext& context, char* text, uint16_t code) {
     OptionSettings& s = context.settings;
     if (code == OptNotZipDate) {
         s.ZipDate = 0;
-        return Fault();
+        return kOptionTaken;
     }
     const char* value = value_of(text);
     if (!value) {
         s.ZipDate = 1;
-        return Fault();
+        return kOptionTaken;
     }
     int32_t number;
-    Fault ambiguity;
-    if (!match(value, kZipDateValues, &number, &ambiguity)) return refused(ambiguity, ErrorCode::BadZipdate, text);
+    if (!match(context, value, kZipDateValues, &number)) return refused(context, ErrorCode::BadZipdate);
     s.ZipDate = number;
-    return Fault();
+    return kOptionTaken;
 }

@@ -15,7 +15,11 @@ Fault apply_option(OptionContext& context, char* text) {
     KeywordMatch match = match_keyword(text);
     if (match.result == KeywordMatch::NotFound) return Fault(ErrorCode::UnknownOption, text);
     if (match.result == KeywordMatch::Ambiguous) return Fault(ErrorCode::AmbiguousOption, text);
-    return match.entry->handler(context, text, match.entry->code);
+    context.fault = Fault();
+    ErrorCode result = match.entry->handler(context, text, match.entry->code);
+    if (result == kOptionTaken) return Fault();
+    if (result == kOptionFault) return context.fault;
+    return Fault(result, text);
 }
 
 Fault take_plain_string(OptionContext& context, const char* text) {

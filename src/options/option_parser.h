@@ -12,12 +12,23 @@ struct SpecLists;
 
 // What the options act on: the settings record, the archive that the first plain string
 // names, and the include and exclude lists. open_list_files counts the list files being
-// read, one inside another.
+// read, one inside another. The context lives until a fault it returned is reported.
 struct OptionContext {
+    OptionContext(OptionSettings& settings, ZipReader& archive, SpecLists& specs)
+        : settings(settings), archive(archive), specs(specs) {}
+
     OptionSettings& settings;
     ZipReader& archive;
     SpecLists& specs;
     int open_list_files = 0;
+    // The fault an option handler met (see kOptionFault).
+    Fault fault;
+    // The argument of a fault met while a list file was read: its line and name do not
+    // outlive the reading.
+    char kept_argument[512] = {};
+
+    // fault with its argument copied into kept_argument (when it is not there already).
+    Fault keep(const Fault& fault);
 };
 
 // list: strings ended by a null pointer. They must stay alive and unchanged for the

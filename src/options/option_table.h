@@ -9,10 +9,16 @@
 
 struct OptionContext;
 
+// A handler's result: kOptionTaken when the option was taken; else the number to report
+// with the option text as its argument; or kOptionFault when the handler met a fault
+// with an argument of its own (an ambiguous value, a list file's fault, no memory),
+// which it left in the context's fault.
+constexpr ErrorCode kOptionTaken{};
+constexpr ErrorCode kOptionFault = static_cast<ErrorCode>(-1);
+
 // A handler receives what the options act on, the whole option text after the option
-// character (unchanged, so PASSWORD can point into it) and its row's option code; it
-// returns success or the fault to report.
-using OptionHandler = Fault (*)(OptionContext& context, char* text, uint16_t code);
+// character (unchanged, so PASSWORD can point into it) and its row's option code.
+using OptionHandler = ErrorCode (*)(OptionContext& context, char* text, uint16_t code);
 
 struct OptionEntry {
     const char* keyword;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "archive/zip_records.h"
+#include "common/byte_order.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr uint16_t kOrdinalMarker = 0xFFFF;
 // NUL-terminated UTF-16 name. False when the field runs past size.
 bool skip_name_or_ordinal(const uint8_t* data, size_t size, size_t* at) {
     if (*at + 2 > size) return false;
-    uint16_t first = zip::load_le16(data + *at);
+    uint16_t first = load_le16(data + *at);
     if (first == 0) {
         *at += 2;
         return true;
@@ -32,7 +32,7 @@ bool skip_name_or_ordinal(const uint8_t* data, size_t size, size_t* at) {
         return *at <= size;
     }
     for (; *at + 2 <= size; *at += 2)
-        if (zip::load_le16(data + *at) == 0) {
+        if (load_le16(data + *at) == 0) {
             *at += 2;
             return true;
         }
@@ -49,17 +49,17 @@ bool dialog_template_caption(HINSTANCE instance, int id, char* out, int capacity
     HGLOBAL loaded = LoadResource(instance, found);
     const auto* data = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
     if (!data || size < kPlainHeader) return false;
-    bool extended = size >= 4 && zip::load_le16(data + 2) == kExtendedSignature;
+    bool extended = size >= 4 && load_le16(data + 2) == kExtendedSignature;
     size_t at = extended ? kExtendedHeader : kPlainHeader;
     if (!skip_name_or_ordinal(data, size, &at) || !skip_name_or_ordinal(data, size, &at)) return false;
     // The title: UTF-16 characters up to a terminator that lies inside the resource.
     size_t end = at;
-    while (end + 2 <= size && zip::load_le16(data + end) != 0) end += 2;
+    while (end + 2 <= size && load_le16(data + end) != 0) end += 2;
     if (end + 2 > size) return false;
     wchar_t title[256];
     size_t count = (end - at) / 2;
     if (count >= sizeof title / sizeof title[0]) count = sizeof title / sizeof title[0] - 1;
-    for (size_t i = 0; i < count; ++i) title[i] = static_cast<wchar_t>(zip::load_le16(data + at + 2 * i));
+    for (size_t i = 0; i < count; ++i) title[i] = static_cast<wchar_t>(load_le16(data + at + 2 * i));
     title[count] = 0;
     if (WideCharToMultiByte(CP_ACP, 0, title, -1, out, capacity, nullptr, nullptr) == 0) {
         out[0] = '\0';

@@ -71,7 +71,7 @@ BOOL on_init_dialog(HWND window, const OPENFILENAMEA* request) {
     set_idle_controls(window, true);
     show_idle_line(window, true);
     SfxConfig& config = sfx_config();
-    EnableWindow(GetDlgItem(window, IDC_INFORMATION), config.archive_comment() != nullptr);
+    EnableWindow(GetDlgItem(window, IDC_INFORMATION), config.archive_comment(archive_session()) != nullptr);
     SetDlgItemTextA(window, IDC_REQUIRED, format_kilobytes(required_kilobytes()));
     init_option_controls(window);
     if (request && request->lCustData) update_available_space(window);
@@ -80,7 +80,7 @@ BOOL on_init_dialog(HWND window, const OPENFILENAMEA* request) {
 }
 
 void on_extract(HWND window) {
-    char* destination = main_destination();
+    char* destination = ::destination();
     destination[0] = '\0';
     read_destination(window, destination, fs::kPathMax);
     if (destination[1] == ':') {

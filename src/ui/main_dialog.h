@@ -21,8 +21,6 @@ void set_main_window(HWND window);
 // Cleared when the user confirms Cancel while a run or the actions after it are under
 // way; the actions after extraction check it before each one.
 bool actions_allowed();
-// The resolved destination directory (260 characters).
-char* main_destination();
 
 // The program icon (icon resource 3): loaded at start, drawn while the dialog is
 // minimised, destroyed by the teardown.

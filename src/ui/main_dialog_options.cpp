@@ -10,6 +10,8 @@
 #include "ui/fixed_texts.h"
 #include "ui/main_dialog.h"
 #include "ui/resource_ids.h"
+#include "engine/program_state.h"
+#include "extract/archive_session.h"
 
 namespace {
 
@@ -89,7 +91,7 @@ void set_idle_controls(HWND window, bool idle) {
     static constexpr int kRunningOnly[] = {IDC_EXTRACTED_LABEL, IDC_WARNINGS_LABEL, IDC_EXTRACTED, IDC_WARNINGS};
     const SfxConfig& config = sfx_config();
     for (int id : kIdleOnly) enable(window, id, idle);
-    enable(window, IDC_RECREATE_DIRS, idle && config.archive_has_directories());
+    enable(window, IDC_RECREATE_DIRS, idle && config.archive_has_directories(archive_session()));
     enable(window, IDC_CREATE_GROUPS, idle && config.program_groups());
     enable(window, IDC_REGISTER_EXTENSIONS, idle && config.extension_list());
     enable(window, IDC_RUN_AFTER, idle && config.run_after_command());

@@ -10,6 +10,7 @@
 #include "ui/res_string.h"
 #include "ui/resource_ids.h"
 #include "ui/text_format.h"
+#include "engine/program_state.h"
 
 namespace {
 

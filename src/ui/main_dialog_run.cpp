@@ -1,25 +1,37 @@
 // Extract and Test: the destination, made on request, then one run of the engine and the
 // actions after it. The dialog closes after its run.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/run_command.h"
-#include "options/option_parser.h"
 #include "platform/fs.h"
 #include "sfxconfig/sfx_config.h"
 #include "ui/main_dialog.h"
 #include "ui/main_dialog_state.h"
 #include "ui/message_box.h"
-#include "ui/post_extraction.h"
+#include "ui/dialog_action_host.h"
 #include "ui/res_string.h"
 #include "ui/resource_ids.h"
 #include "ui/win_front_end.h"
+#include "engine/program_state.h"
 
 namespace {
 
 // A string-table format with one text filled in; the texts are at most 255 characters.
 void compose(char* out, size_t size, uint32_t format_id, const char* argument) {
     std::snprintf(out, size, ResString(format_id), argument);
+}
+
+// The actions after the run, with what the run left: the warning count the dialog
+// shows, the configuration and the destination the user chose.
+void run_actions_after(HWND window, bool test) {
+    char count_text[16] = {};
+    GetDlgItemTextA(window, IDC_WARNINGS, count_text, sizeof count_text);
+    SfxConfig& config = sfx_config();
+    ActionInputs inputs{config, format_extension_list(config), destination(), std::atoi(count_text), test};
+    DialogActionHost host(window);
+    run_post_extraction(inputs, host);
 }
 
 }  // namespace
@@ -85,7 +97,7 @@ void start_run(HWND window, bool test) {
     dialog_state::engine_running = true;
     run_command();
     dialog_state::engine_running = false;
-    run_post_extraction(window, test);
+    run_actions_after(window, test);
     set_main_window(nullptr);
     EndDialog(window, IDOK);
 }

@@ -20,7 +20,6 @@ double extracted_total = 0.0;
 namespace {
 
 HWND g_main_window = nullptr;
-char g_destination[fs::kPathMax] = {};
 HICON g_icon = nullptr;
 
 // Sends each event synchronously to the main dialog; the dialog handles it before the
@@ -43,7 +42,6 @@ void set_main_window(HWND window) {
 }
 
 bool actions_allowed() { return dialog_state::actions_allowed; }
-char* main_destination() { return g_destination; }
 
 void load_program_icon(HINSTANCE instance) { g_icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_PROGRAM)); }
 HICON program_icon() { return g_icon; }

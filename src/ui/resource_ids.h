@@ -78,27 +78,16 @@
 #define IDC_ABOUT_TEXT 1141
 #define IDC_ABOUT_CLOSE 1
 
-/* String-table texts. */
-#define IDS_GROUP_ERROR 350
-#define IDS_EXTENSION_ERROR 390
-#define IDS_START_FAILED_BASE 400
-#define IDS_START_UNKNOWN 433
+/* String-table texts; those the actions after extraction show are numbered in their
+   own header, which the resource compiler reads through this one. */
+#include "actions/action_texts.h"
 #define IDS_INVALID_OPTIONS 452
 #define IDS_CANNOT_CREATE_DIR 454
-#define IDS_DDE_DISCONNECTED 461
-#define IDS_DDE_CRITICAL 462
 #define IDS_WARNING 480
-#define IDS_EXTRACTION_DONE 490
-#define IDS_EXTRACTION_WARNINGS 491
-#define IDS_TEST_OK 492
-#define IDS_TEST_WARNINGS 493
 #define IDS_FILE_EXISTS 501
 #define IDS_WITH_THIS_ONE 502
 #define IDS_CREATE_DIR 503
 #define IDS_EXIT_QUESTION 504
-#define IDS_RUN_QUESTION 505
-#define IDS_GROUPS_QUESTION 506
-#define IDS_EXTENSIONS_QUESTION 507
 #define IDS_EXTRACTED 511
 #define IDS_SKIPPING 512
 #define IDS_TESTING 514
@@ -108,7 +97,5 @@
 #define IDS_AUTHENTIC_TEXT 532
 #define IDS_INSERT_DISK 550
 #define IDS_INSERT_LAST_DISK 551
-#define IDS_FILE_TYPE 570
-#define IDS_FILE_TYPE_NAME 571
 
 #endif

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "actions/actions.h"
+#include "engine/program_state.h"
 #include "sfxconfig/sfx_config.h"
+#include "ui/dialog_action_host.h"
 
 namespace {
 
@@ -32,13 +34,19 @@ void configure_extensions(const char* list) {
     if (char* text = config.extension_list()) split_bar_list(text);
 }
 
+// With the program's string table, as the dialog's actions run.
+void register_with_texts(const char* destination) {
+    DialogActionHost host(nullptr);
+    register_extensions(sfx_config(), destination, host);
+}
+
 TEST(ExtensionRegistration, ArchiveTypeAndPlainAssociation) {
     delete_key_tree(HKEY_CLASSES_ROOT, ".qvz");
     delete_key_tree(HKEY_CLASSES_ROOT, ".qvt");
     // What a plain association replaces is deleted first, default value included.
     RegSetValueA(HKEY_CLASSES_ROOT, ".qvt", REG_SZ, "old", 3);
     configure_extensions("$.qvz|C:\\My Tools\\app.exe %0 %1|^.qvt|notepad.exe %1");
-    register_extensions("C:\\DEST\\");
+    register_with_texts("C:\\DEST\\");
 
     EXPECT_EQ(default_value(HKEY_CLASSES_ROOT, ".qvz"), "qvarcfile");
     EXPECT_EQ(default_value(HKEY_CLASSES_ROOT, ".qvz\\ShellNew", "Data"),
@@ -85,7 +93,7 @@ TEST(ExtensionRegistration, KeyTreeAndApplicationNames) {
 TEST(ExtensionRegistration, EmptyListRegistersNothing) {
     configure_extensions("");
     EXPECT_EQ(sfx_config().extension_list(), nullptr);
-    register_extensions("C:\\DEST\\");
+    register_with_texts("C:\\DEST\\");
     EXPECT_EQ(default_value(HKEY_CLASSES_ROOT, "qvarcfile"), "<missing>");
 }
 
