@@ -30,8 +30,8 @@ int build(make::Settings& s) {
     make::Output out;
     uint32_t archive_start = 0;
     bool done = out.open(s.output) && make::write_front(out, s, &archive_start) &&
-                (folder ? make::pack_folder(out, s) : make::wrap_zip(out, s)) && make::check_output(out) &&
-                out.commit();
+                (folder ? make::pack_folder(out, s) : make::wrap_zip(out, s)) && out.finish() &&
+                make::check_output(out) && out.commit();
     return done ? make::kExitDone : make::kExitFailed;
 }
 

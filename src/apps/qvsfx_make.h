@@ -75,6 +75,8 @@ public:
     bool seek(uint64_t position);
     // Ends the file at the current position.
     bool truncate_here();
+    // Closes the file (the temporary one stays until commit or the destructor).
+    bool finish();
     // Closes the file and renames it onto the final name.
     bool commit();
     const std::string& final_name() const { return final_name_; }

@@ -69,8 +69,7 @@ bool Output::open(const std::string& final_name) {
     if (fs::fs_temp_file_name(dir.c_str(), "qvm", temp) == 0)
         return fail("cannot create a file in %s", dir.c_str());
     temp_name_ = temp;
-    // Shared for reading: check_output reads the archive back before the rename.
-    handle_ = fs::fs_open(temp, fs::kGenericWrite, fs::kShareRead, fs::kCreateAlways, fs::kAttrNormal);
+    handle_ = fs::fs_open(temp, fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttrNormal);
     if (handle_ == fs::kInvalidHandle) return fail("cannot write %s", temp);
     position_ = 0;
     return true;
@@ -103,12 +102,18 @@ bool Output::truncate_here() {
     return true;
 }
 
-bool Output::commit() {
+bool Output::finish() {
+    if (handle_ == fs::kInvalidHandle) return true;
     if (fs::fs_close(handle_) != 0) {
         handle_ = fs::kInvalidHandle;
         return fail("cannot write %s (disk full?)", temp_name_.c_str());
     }
     handle_ = fs::kInvalidHandle;
+    return true;
+}
+
+bool Output::commit() {
+    if (!finish()) return false;
     if (fs::fs_rename(temp_name_.c_str(), final_name_.c_str()) != 0)
         return fail("cannot replace %s", final_name_.c_str());
     committed_ = true;
