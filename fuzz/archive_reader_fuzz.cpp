@@ -12,23 +12,10 @@
 #include "extract/archive_session.h"
 #include "extract/extract_run.h"
 #include "extract/front_end.h"
-#include "extract/run_host.h"
+#include "extract/quiet_host.h"
 #include "options/option_settings.h"
 
 namespace {
-
-// Answers every disk question with "inserted" and shows nothing.
-class QuietHost final : public ReaderHost, public RunHost {
-public:
-    void warning(WarningCode, const char*) override {}
-    bool ask_last_disk() override { return true; }
-    bool ask_disk(int) override { return true; }
-    void event(ProgressEvent, const char*) override {}
-    void console_print(const char*) override {}
-    void console_data(const uint8_t*, size_t) override {}
-    void progress_echo(uint32_t, uint32_t) override {}
-    void show_authentic(const char*, const char*, const char*) override {}
-};
 
 const std::string& scratch_path() {
     static const std::string path = "/tmp/qvsfx-fuzz-" + std::to_string(::getpid()) + ".zip";

@@ -15,25 +15,18 @@
 #include "extract/archive_session.h"
 #include "extract/extract_run.h"
 #include "extract/front_end.h"
-#include "extract/run_host.h"
+#include "extract/quiet_host.h"
 #include "options/option_settings.h"
 #include "test_support.h"
 
 namespace {
 
 // Records the warnings; answers every disk question with "inserted".
-class RecordingHost final : public ReaderHost, public RunHost {
+class RecordingHost final : public QuietHost {
 public:
     void warning(WarningCode code, const char* argument) override {
         warnings.push_back(std::to_string(static_cast<int>(code)) + " " + argument);
     }
-    bool ask_last_disk() override { return true; }
-    bool ask_disk(int) override { return true; }
-    void event(ProgressEvent, const char*) override {}
-    void console_print(const char*) override {}
-    void console_data(const uint8_t*, size_t) override {}
-    void progress_echo(uint32_t, uint32_t) override {}
-    void show_authentic(const char*, const char*, const char*) override {}
     std::vector<std::string> warnings;
 };
 
