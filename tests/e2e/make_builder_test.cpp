@@ -118,13 +118,7 @@ protected:
     void TearDown() override { set_archive_session(nullptr); }
 
     // What qvsfx-make's main does after parsing.
-    bool build() {
-        make::Output out;
-        uint32_t start = 0;
-        bool folder = sfs::is_directory(settings.input);
-        return out.open(settings.output) && make::write_front(out, settings, &start) &&
-               (folder ? make::pack_folder(out, settings) : make::wrap_zip(out, settings)) && out.commit();
-    }
+    bool build() { return make::build(settings) == make::kExitDone; }
     void put(const std::string& ansi_name, const std::string& bytes) {
         std::string path = dir.file("in/" + disk_name(ansi_name));
         sfs::create_directories(sfs::path(path).parent_path());
@@ -390,8 +384,8 @@ TEST(CommandLineResult, FillsTheConfigurationRecord) {
     EXPECT_STREQ(s.config.run_after_command(), "notepad %0readme.txt");
     EXPECT_STREQ(s.config.program_groups(), "Hello Tools|[CreateGroup(Hello)]|[ShowGroup(Hello,1)]");
     EXPECT_STREQ(s.config.extension_list(), "^.txt|notepad %1");
-    EXPECT_EQ(s.config.flags(), SFX_RECREATE_DIRS | SFX_OVERWRITE_NEVER | SFX_DISPLAY_MESSAGES | SFX_CREATE_GROUPS |
-                                    SFX_REGISTER_EXTENSIONS);
+    EXPECT_EQ(s.config.flags(), SFX_OVERWRITE_NEVER | SFX_DISPLAY_MESSAGES | SFX_CREATE_GROUPS | SFX_REGISTER_EXTENSIONS);
+    EXPECT_EQ(s.directories, make::Settings::Directories::Recreate);
 }
 
 }  // namespace
