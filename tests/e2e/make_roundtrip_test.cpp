@@ -9,11 +9,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -488,6 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"a link to a file is packed as the file", "ln -s ../ext/c.txt c-link.txt", "",
                  "a.txt c-link.txt sub/ sub/b.txt", ""}));
 
+#ifndef _WIN32
 // Ctrl-C or a termination request while the output is written: the temporary file goes,
 // the output stays as it was. The stub is a named pipe that nobody writes, so the
 // builder waits in the middle of its output until the signal comes.
@@ -530,6 +533,7 @@ TEST_P(Interrupted, RemovesTheTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+#endif
 
 TEST_F(MakeRoundTrip, HelpNamesTheStubAndTheOptions) {
     ASSERT_EQ(make("--help"), 0);
