@@ -10,6 +10,7 @@
 #include "apps/qvsfx_make.h"
 #include "archive/zip_records.h"
 #include "platform/console.h"
+#include "platform/dos_time.h"
 
 namespace make {
 
@@ -75,6 +76,34 @@ bool collect(const std::string& dir, const std::string& prefix, Walk& walk) {
         if (e.directory && !collect(e.path, e.name, walk)) return false;
     }
     return true;
+}
+
+// Reproducible times. A file keeps its own time, clamped to the newest allowed (0: no
+// clamp). A folder's own time changes whenever something in it is added, removed or
+// copied, so it takes the newest time of the files below it instead, and 1980-01-01
+// (or the clamp) when it holds none.
+constexpr uint32_t kFirstDosDay = (1 << 5 | 1) << 16;
+
+void settle_stamps(std::vector<Entry>& entries, uint32_t newest) {
+    std::vector<size_t> folders;  // the open folders, outermost first
+    for (size_t i = 0; i <= entries.size(); ++i) {
+        while (!folders.empty() && (i == entries.size() || entries[i].name.rfind(entries[folders.back()].name, 0) != 0)) {
+            Entry& folder = entries[folders.back()];
+            folders.pop_back();
+            if (!folders.empty())
+                entries[folders.back()].dos_stamp = std::max(entries[folders.back()].dos_stamp, folder.dos_stamp);
+            if (folder.dos_stamp == 0) folder.dos_stamp = newest ? newest : kFirstDosDay;
+        }
+        if (i == entries.size()) break;
+        Entry& e = entries[i];
+        if (e.directory) {
+            e.dos_stamp = 0;
+            folders.push_back(i);
+            continue;
+        }
+        if (newest && e.dos_stamp > newest) e.dos_stamp = newest;
+        if (!folders.empty()) entries[folders.back()].dos_stamp = std::max(entries[folders.back()].dos_stamp, e.dos_stamp);
+    }
 }
 
 // A member's data source: the file, read from its start as often as needed.
@@ -264,6 +293,9 @@ bool pack_folder(Output& out, const Settings& settings) {
     walk.skip[0] = full_name(out.final_name());
     walk.skip[1] = full_name(out.temp_name());
     if (!collect(root, "", walk)) return false;
+    settle_stamps(walk.entries, settings.source_date_epoch < 0
+                                    ? 0
+                                    : std::max(fs::dos_from_unix_time(settings.source_date_epoch), kFirstDosDay));
     if (walk.entries.size() >= kMemberLimit)
         return fail("%s holds %u files and folders; a self-extractor reads at most %u", root.c_str(),
                     static_cast<unsigned>(walk.entries.size()), kMemberLimit - 1);
