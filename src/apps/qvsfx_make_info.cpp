@@ -74,7 +74,8 @@ void show_resources(const pe::Image& image) {
             std::printf("Icon: %u image(s):", count);
             for (uint32_t i = 0; i < count && 6 + 14 * (i + 1) <= r.data.size(); ++i) {
                 const uint8_t* e = p + 6 + 14 * i;
-                std::printf(" %ux%u %u-bit", e[0] ? e[0] : 256, e[1] ? e[1] : 256, zip::load_le16(e + 6));
+                std::printf("%s %ux%u %u-bit", i ? "," : "", e[0] ? e[0] : 256, e[1] ? e[1] : 256,
+                            zip::load_le16(e + 6));
             }
             std::printf("\n");
         }
@@ -113,7 +114,10 @@ void show_stub(const std::string& front, uint64_t file_size, uint32_t block_offs
         return;
     }
     bool elf = front.size() >= 4 && std::memcmp(front.data(), "\x7F" "ELF", 4) == 0;
-    std::printf("Stub: %s, %s bytes\n", elf ? "native" : "unknown", thousands(block_offset).c_str());
+    if (block_offset == 0)
+        std::printf("Stub: %s, no configuration block behind it\n", elf ? "native" : "unknown");
+    else
+        std::printf("Stub: %s, %s bytes\n", elf ? "native" : "unknown", thousands(block_offset).c_str());
 }
 
 void show_flags(uint16_t flags) {

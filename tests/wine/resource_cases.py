@@ -19,7 +19,7 @@ import uitest
 from pe_reader import RT_GROUP_ICON, RT_ICON, RT_MANIFEST, RT_VERSION
 from uitest import SelfExtractorTest, winpath
 
-DESTINATION, EXTRACT = 1007, 1
+DESTINATION, EXTRACT, ABOUT = 1007, 1, 1000
 LANGUAGE = 1033
 SAMPLE = {"readme.txt": b"Read me first.\r\n" * 40, "docs/guide.txt": bytes(range(256)) * 3}
 # Through the command line in code page 1252, into the version resource as UTF-16.
@@ -67,9 +67,12 @@ class PublisherResources(SelfExtractorTest):
                 "--file-version", "5.6.7.8", "--elevate", "--recreate-dirs"]
 
     def check_extracts(self, sfx, source, name):
+        # The About box draws the program's icon: its picture is left in the logs.
         target = self.path(name)
         os.makedirs(target)
-        t = self.drive(sfx, ["window main", "set %d %s" % (DESTINATION, winpath(target)), "click %d" % EXTRACT, "exit"])
+        t = self.drive(sfx, ["window main", "click %d" % ABOUT, "window about", "shot about-" + name, "click 1",
+                             "gone about", "window main", "set %d %s" % (DESTINATION, winpath(target)),
+                             "click %d" % EXTRACT, "exit"])
         self.assertEqual(t.exit_status(), 0)
         self.assertTreesEqual(source, target)
 
