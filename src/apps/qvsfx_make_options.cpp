@@ -19,6 +19,7 @@ namespace {
 
 const char kUsage[] =
     "usage: qvsfx-make [OPTION]... -o OUTPUT.exe INPUT\n"
+    "       qvsfx-make --info FILE\n"
     "Makes a self-extracting program: the stub, its configuration, then INPUT as a ZIP\n"
     "archive whose offsets count from the start of the whole file. INPUT is a folder,\n"
     "packed here, or a .zip file, taken as it is.\n"
@@ -85,6 +86,7 @@ const char kUsage[] =
     "\n"
     "      --info FILE          what the self-extractor FILE holds: its stub, its\n"
     "                           configuration, its members and whether it is signed\n"
+    "\n"
     "  -h, --help               this text\n"
     "      --version            the version\n"
     "\n"
