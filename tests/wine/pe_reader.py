@@ -157,3 +157,33 @@ def version_info(data):
             strings["#translation"] = struct.unpack_from("<HH", data, var_value)
         at = (child_end + 3) & ~3
     return split(fixed[2], fixed[3]), split(fixed[4], fixed[5]), strings
+
+
+def summary(path, ico_path=None):
+    """Lines that say what the tests check of a self-extractor's PE side."""
+    with open(path, "rb") as f:
+        pe = PeFile(f.read())
+    lines = ["layout: " + ("; ".join(pe.layout_problems()) or "consistent"),
+             "checksum: " + ("right" if pe.checksum == pe.computed_checksum() else "wrong")]
+    resources = pe.resources()
+    group = icon_group(resources[(RT_GROUP_ICON, 3, 1033)])
+    lines.append("icon: " + ", ".join("%dx%d %d-bit" % (w or 256, h or 256, bits) for w, h, _, _, bits, _, _ in group))
+    if ico_path:
+        with open(ico_path, "rb") as f:
+            images = [data for _, data in ico_images(f.read())]
+        same = images == [resources[(RT_ICON, entry[6], 1033)] for entry in group]
+        lines.append("icon images: " + ("those of the .ico" if same else "other than the .ico's"))
+    if (RT_VERSION, 1, 1033) in resources:
+        file_version, product_version, strings = version_info(resources[(RT_VERSION, 1, 1033)])
+        lines.append("version: file %s, product %s" % (".".join(map(str, file_version)),
+                                                       ".".join(map(str, product_version))))
+        lines += ["version text: %s=%s" % kv for kv in strings.items() if not kv[0].startswith("#")]
+    manifest = resources[(RT_MANIFEST, 1, 1033)].decode("utf-8")
+    level = manifest.split("level=", 1)[1][1:].split(manifest.split("level=", 1)[1][0], 1)[0]
+    lines.append("execution level: " + level)
+    return lines
+
+
+if __name__ == "__main__":
+    import sys
+    print("\n".join(summary(*sys.argv[1:3])))
