@@ -6,5 +6,6 @@ int main(int argc, char** argv) {
     static make::Settings settings;
     int status = make::parse_command_line(argc, argv, settings);
     if (status >= 0) return status;
+    if (!settings.info.empty()) return make::show_info(settings.info);
     return make::build(settings);
 }

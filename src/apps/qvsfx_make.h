@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/zip_reader.h"
@@ -37,6 +38,19 @@ bool fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void vreport(const char* format, va_list args);
 
+// The publisher's resources put into a Windows stub (qvsfx_make_stub.cpp).
+struct StubEdits {
+    std::string icon;                                                   // --icon FILE.ico
+    std::vector<std::pair<std::string, std::string>> version_strings;  // --version-info KEY=VALUE
+    std::string product_version, file_version;                          // the fixed numbers
+    bool elevate = false;                                               // requireAdministrator
+    std::string manifest;                                               // --manifest FILE
+    bool any() const {
+        return !icon.empty() || !version_strings.empty() || !product_version.empty() || !file_version.empty() ||
+               elevate || !manifest.empty();
+    }
+};
+
 struct Settings {
     std::string input;
     std::string output;
@@ -55,7 +69,22 @@ struct Settings {
     // archive without directories).
     enum class Directories { ByInput, Recreate, Flat } directories = Directories::ByInput;
     SfxConfig config;
+    StubEdits edits;
+    // Newer file times are taken as this time (--source-date-epoch or SOURCE_DATE_EPOCH,
+    // seconds since 1970); -1 when not given.
+    int64_t source_date_epoch = -1;
+    std::string info;  // --info FILE: describe FILE instead of building
 };
+
+// Checks the publisher's resource options as given; false with the usage message in
+// problem.
+bool check_stub_edits(const StubEdits& edits, std::string* problem);
+// Puts the publisher's resources into stub (the file stub_path's bytes), rewriting its
+// resource section; checksum_field receives the offset of the PE checksum that is
+// filled in once the whole file is written. False, with the message shown, on failure.
+bool edit_stub(const StubEdits& edits, const std::string& stub_path, std::string* stub, uint32_t* checksum_field);
+// qvsfx-make --info FILE: what a self-extractor holds, on standard output; the exit status.
+int show_info(const std::string& path);
 
 // Parses the command line into settings and the configuration record. Returns -1 when
 // the run is to go on, else the exit status (help shown: 0; a usage error: 2, with its
@@ -86,12 +115,15 @@ public:
     bool seek(uint64_t position);
     // Ends the file at the current position.
     bool truncate_here();
-    // Closes the file (the temporary one stays until commit or the destructor).
+    // Writes the PE checksum (when set) and closes the file; the temporary one stays
+    // until commit or the destructor.
     bool finish();
     // Closes the file and renames it onto the final name.
     bool commit();
     const std::string& final_name() const { return final_name_; }
     const std::string& temp_name() const { return temp_name_; }
+    // The whole-file PE checksum is written at this offset on finish (0: none).
+    void set_checksum_field(uint32_t offset) { checksum_field_ = offset; }
 
 private:
     std::string final_name_;
@@ -99,6 +131,8 @@ private:
     fs::Handle handle_ = fs::kInvalidHandle;
     uint64_t position_ = 0;
     bool committed_ = false;
+    uint32_t checksum_field_ = 0;
+    bool write_checksum();
 };
 constexpr uint64_t kZipLimit = 0xFFFFFFFFu;
 
@@ -149,6 +183,9 @@ struct FolderWalk {
 // Walks the folder settings.input; refuses a file of it that is the output, and says
 // which links and repeated folders it left out.
 bool walk_folder(const Settings& settings, const OutputGuard& guard, FolderWalk* walk);
+// Makes the walk's times reproducible (qvsfx_make_times.cpp): a folder takes the newest
+// time of the files below it; times newer than source_date_epoch (when not -1) become it.
+void settle_stamps(FolderWalk* walk, int64_t source_date_epoch);
 
 // One member as the central directory records it.
 struct Member {

@@ -19,6 +19,7 @@ namespace {
 
 const char kUsage[] =
     "usage: qvsfx-make [OPTION]... -o OUTPUT.exe INPUT\n"
+    "       qvsfx-make --info FILE\n"
     "Makes a self-extracting program: the stub, its configuration, then INPUT as a ZIP\n"
     "archive whose offsets count from the start of the whole file. INPUT is a folder,\n"
     "packed here, or a .zip file, taken as it is.\n"
@@ -68,6 +69,29 @@ const char kUsage[] =
     "      --register-extensions\n"
     "                           preset the extension option checked\n"
     "  \"|\" separates fields in the group and extension items, so no field may hold one.\n"
+    "\n"
+    "The publisher's resources (the stub must be a Windows program; its resource section\n"
+    "is rewritten; sign the result afterwards):\n"
+    "      --icon FILE.ico      the program's icon: every image of FILE.ico\n"
+    "      --version-info KEY=VALUE\n"
+    "                           a version text; repeatable. KEY: ProductName,\n"
+    "                           ProductVersion, FileVersion, CompanyName, FileDescription,\n"
+    "                           LegalCopyright, OriginalFilename, Comments, InternalName,\n"
+    "                           LegalTrademarks, PrivateBuild, SpecialBuild\n"
+    "      --product-version N.N.N.N, --file-version N.N.N.N\n"
+    "                           the version numbers (and their texts unless given)\n"
+    "      --elevate            the manifest asks for administrator rights\n"
+    "                           (requireAdministrator; the default is asInvoker)\n"
+    "      --manifest FILE      the application manifest, replaced whole\n"
+    "\n"
+    "Reproducible output: members in a fixed order, times from the files, a folder's time\n"
+    "the newest of what it holds (1980-01-01 when it holds no file).\n"
+    "      --source-date-epoch SECONDS\n"
+    "                           file times newer than this (seconds since 1970) become it;\n"
+    "                           the SOURCE_DATE_EPOCH variable does the same\n"
+    "\n"
+    "      --info FILE          what the self-extractor FILE holds: its stub, its\n"
+    "                           configuration, its members and whether it is signed\n"
     "\n"
     "  -h, --help               this text\n"
     "      --version            the version\n"
@@ -157,6 +181,26 @@ bool apply_password(Settings&, Collected& c, const std::string&) {
     return true;
 }
 
+bool apply_version_info(Settings& s, Collected&, const std::string& v) {
+    size_t equals = v.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return usage_error("--version-info takes KEY=VALUE, not '%s'", v.c_str());
+    for (auto& kv : s.edits.version_strings)
+        if (kv.first == v.substr(0, equals)) return usage_error("--version-info gives %s twice", kv.first.c_str());
+    s.edits.version_strings.emplace_back(v.substr(0, equals), v.substr(equals + 1));
+    return true;
+}
+
+// Seconds since 1970, as SOURCE_DATE_EPOCH gives them; up to the last DOS year, 2107.
+bool apply_epoch(Settings& s, const char* what, const std::string& v) {
+    constexpr int64_t kLastDosSecond = 4354819199;
+    if (v.empty() || v.size() > 10 || v.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoll(v) > kLastDosSecond)
+        return usage_error("%s takes a number of seconds since 1970, not '%s'", what, v.c_str());
+    s.source_date_epoch = std::stoll(v);
+    return true;
+}
+
 const OptionRow kOptions[] = {
     {"output", 'o', Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.output = v; return true; }},
     {"stub", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.stub = v; return true; }},
@@ -200,6 +244,18 @@ const OptionRow kOptions[] = {
      [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_CREATE_GROUPS); }},
     {"register-extensions", 0, Takes::Nothing,
      [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_REGISTER_EXTENSIONS); }},
+    {"icon", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.edits.icon = v; return true; }},
+    {"version-info", 0, Takes::Value, apply_version_info},
+    {"product-version", 0, Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { s.edits.product_version = v; return true; }},
+    {"file-version", 0, Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { s.edits.file_version = v; return true; }},
+    {"elevate", 0, Takes::Nothing, [](Settings& s, Collected&, const std::string&) { return s.edits.elevate = true; }},
+    {"manifest", 0, Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { s.edits.manifest = v; return true; }},
+    {"source-date-epoch", 0, Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { return apply_epoch(s, "--source-date-epoch", v); }},
+    {"info", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.info = v; return true; }},
 };
 
 const OptionRow* find_long(const std::string& name) {
@@ -355,6 +411,14 @@ int parse_command_line(int argc, char** argv, Settings& s) {
         }
         if (!row->apply(s, c, value)) return kExitUsage;
     }
+    if (!s.info.empty()) {
+        if (!inputs.empty() || !s.output.empty()) return usage("--info FILE takes no input and no output");
+        return -1;
+    }
+    std::string problem;
+    if (!check_stub_edits(s.edits, &problem)) return usage("%s", problem.c_str());
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (s.source_date_epoch < 0 && epoch && *epoch && !apply_epoch(s, "SOURCE_DATE_EPOCH", epoch)) return kExitUsage;
     if (inputs.size() != 1)
         return usage(inputs.empty() ? "no input folder or .zip file given" : "more than one input given");
     s.input = inputs[0];

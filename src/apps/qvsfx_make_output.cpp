@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "apps/qvsfx_make.h"
+#include "apps/pe_image.h"
 #include "archive/zip_records.h"
 #include "platform/interrupt.h"
 #include "sfxconfig/config_writer.h"
@@ -66,7 +67,9 @@ bool Output::open(const std::string& final_name) {
     con::release_interrupts();
     if (!made) return fail("cannot create a file in %s", dir.c_str());
     temp_name_ = temp;
-    handle_ = fs::fs_open(temp, fs::kGenericWrite, fs::kShareDelete, fs::kCreateAlways, fs::kAttrNormal);
+    // Read access too: the PE checksum is summed over the finished file.
+    handle_ = fs::fs_open(temp, fs::kGenericRead | fs::kGenericWrite, fs::kShareDelete, fs::kCreateAlways,
+                          fs::kAttrNormal);
     if (handle_ == fs::kInvalidHandle) return fail("cannot write %s", temp);
     position_ = 0;
     return true;
@@ -99,8 +102,26 @@ bool Output::truncate_here() {
     return true;
 }
 
+bool Output::write_checksum() {
+    uint64_t end = position_;
+    pe::ImageChecksum sum(checksum_field_);
+    std::string chunk(1 << 20, '\0');
+    if (!seek(0)) return false;
+    for (uint64_t done = 0; done < end;) {
+        uint32_t got = 0;
+        if (fs::fs_read(handle_, chunk.data(), static_cast<uint32_t>(chunk.size()), &got) != 0 || got == 0)
+            return fail("cannot read back %s", temp_name_.c_str());
+        sum.add(reinterpret_cast<const uint8_t*>(chunk.data()), got);
+        done += got;
+    }
+    uint8_t field[4];
+    zip::store_le32(field, sum.value());
+    return seek(checksum_field_) && write(field, sizeof field) && seek(end);
+}
+
 bool Output::finish() {
     if (handle_ == fs::kInvalidHandle) return true;
+    if (checksum_field_ != 0 && !write_checksum()) return false;
     if (fs::fs_close(handle_) != 0) {
         handle_ = fs::kInvalidHandle;
         return fail("cannot write %s (disk full?)", temp_name_.c_str());
@@ -143,6 +164,10 @@ bool write_front(Output& out, const Settings& settings, uint32_t* archive_start)
     std::string stub;
     if (!read_whole_file(stub_path, &stub)) return fail("cannot read the stub %s", stub_path.c_str());
     if (stub.empty()) return fail("the stub %s is empty", stub_path.c_str());
+    // The publisher's resources first: the checks below apply to the stub as written.
+    uint32_t checksum_field = 0;
+    if (settings.edits.any() && !edit_stub(settings.edits, stub_path, &stub, &checksum_field)) return false;
+    out.set_checksum_field(checksum_field);
     uint64_t block_offset = (stub.size() + sfxblock::kHeaderSize - 1) / sfxblock::kHeaderSize * sfxblock::kHeaderSize;
     // The self-extractor looks for its block in 12-byte steps over its first 300,000 bytes.
     if (block_offset + sfxblock::kHeaderSize > sfxblock::kScanLimit)

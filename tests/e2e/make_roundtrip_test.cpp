@@ -342,14 +342,49 @@ TEST_F(MakeRoundTrip, WrappedZipTakesANewComment) {
     EXPECT_THAT(out_, ::testing::HasSubstr("Given here"));
 }
 
+// An .ico file: its header, one 16-byte entry per image, the images.
+std::string ico_file(uint16_t type, const std::vector<std::pair<std::string, uint32_t>>& images_and_offsets) {
+    std::string out;
+    auto u16 = [&](uint32_t v) { out += static_cast<char>(v & 0xFF), out += static_cast<char>(v >> 8); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u16(0), u16(type), u16(static_cast<uint32_t>(images_and_offsets.size()));
+    uint32_t offset = 6 + 16 * static_cast<uint32_t>(images_and_offsets.size());
+    for (const auto& [image, given_offset] : images_and_offsets) {
+        out += std::string("\x10\x10\x00\x00", 4);  // 16 by 16 pixels
+        u16(1), u16(32), u32(static_cast<uint32_t>(image.size())), u32(given_offset ? given_offset : offset);
+        offset += static_cast<uint32_t>(image.size());
+    }
+    for (const auto& kv : images_and_offsets) out += kv.first;
+    return out;
+}
+
+// A 16-pixel bitmap image's header (the pixels do not matter to the checks).
+std::string bitmap_header(uint32_t width, uint32_t height) {
+    std::string h(40, '\0');
+    auto put = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) h[at + i] = static_cast<char>(v >> (8 * i)); };
+    put(0, 40), put(4, width), put(8, height);
+    h[12] = 1, h[14] = 32;
+    return h + std::string(16 * 16 * 4 + 64, '\x55');
+}
+
+const std::string kGoodImage = bitmap_header(16, 32);
+const std::string kPng16 = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x20\x08\x06", 26) + "rest";
+
 struct ErrorCase {
     const char* what;
     std::string args;  // run in a directory with src/, input.zip, damaged.zip, big.bin
     int status;
-    const char* message;
+    std::string message;
+    std::string icon = "";         // written to bad.ico when given
+    const char* environment = "";  // variables for the run
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
+
+// An .ico that is refused: no output, and what is wrong with it.
+ErrorCase bad_icon(const char* what, const std::string& file, const char* message) {
+    return ErrorCase{what, "-o out.exe --icon bad.ico src", 1, std::string("the icon bad.ico ") + message, file};
+}
 
 class MakeErrors : public MakeRoundTrip, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -360,7 +395,9 @@ TEST_P(MakeErrors, ExitWithAMessageAndLeaveTheOutputAlone) {
                  "printf 'XX' | dd of=damaged.zip bs=1 seek=0 conv=notrunc 2>/dev/null && "
                  "head -c 400000 /dev/zero > big.bin && echo previous > out.exe"),
               0);
-    EXPECT_EQ(make(k.args), k.status) << k.what << ": " << err_;
+    if (!k.icon.empty()) test::write_file(dir.file("bad.ico"), k.icon);
+    EXPECT_EQ(sh(std::string(k.environment) + " " + sq(make_) + " " + stub_option_ + k.args), k.status)
+        << k.what << ": " << err_;
     EXPECT_THAT(err_, ::testing::HasSubstr(k.message)) << k.what;
     EXPECT_EQ(test::read_file(dir.file("out.exe")), "previous\n") << k.what;
     EXPECT_EQ(sh("test -z \"$(ls | grep -i '^qvm.*\\.tmp$')\""), 0) << k.what << ": a temporary file was left";
@@ -382,7 +419,35 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"stub missing", "-o out.exe --stub nothing.exe src", 1, "cannot read the stub nothing.exe"},
         ErrorCase{"damaged zip", "-o out.exe damaged.zip", 1, "damaged"},
         ErrorCase{"not a zip", "-o out.exe big.bin", 1, "not a ZIP archive"},
-        ErrorCase{"output in a missing folder", "-o nowhere/out.exe src", 1, "cannot create a file in nowhere"}));
+        ErrorCase{"output in a missing folder", "-o nowhere/out.exe src", 1, "cannot create a file in nowhere"},
+        ErrorCase{"resources for a stub that is not a Windows program", "-o out.exe --elevate --stub big.bin src", 1,
+                  "is not a Windows program"},
+        ErrorCase{"unknown version key", "-o out.exe --version-info Colour=red src", 2,
+                  "with KEY one of Comments, CompanyName"},
+        ErrorCase{"version key twice", "-o out.exe --version-info ProductName=a --version-info ProductName=b src", 2,
+                  "gives ProductName twice"},
+        ErrorCase{"version numbers", "-o out.exe --product-version 1.2.x src", 2, "up to four numbers"},
+        ErrorCase{"version number too large", "-o out.exe --file-version 1.65536 src", 2, "0 to 65535"},
+        ErrorCase{"bad SOURCE_DATE_EPOCH", "-o out.exe src", 2, "SOURCE_DATE_EPOCH takes a number", "",
+                  "SOURCE_DATE_EPOCH=soon"},
+        bad_icon("a text file", "not an icon at all\n", "is not an icon file (.ico)"),
+        bad_icon("an icon shorter than a header", std::string("\0\0\1", 3), "is too short"),
+        bad_icon("a cursor", ico_file(2, {{kGoodImage, 0}}), "is not an icon file (.ico)"),
+        bad_icon("an icon without images", ico_file(1, {}), "holds no image"),
+        bad_icon("icon entries cut short", ico_file(1, {{kGoodImage, 0}}).substr(0, 14), "is cut short"),
+        bad_icon("icon image past the end", ico_file(1, {{kGoodImage, 0}}).substr(0, 200),
+                 "is damaged: image 1 lies outside the file"),
+        bad_icon("icon image over the entries", ico_file(1, {{kGoodImage, 0}, {kGoodImage, 8}}),
+                 "is damaged: image 2 lies outside the file"),
+        bad_icon("icon image neither bitmap nor PNG", ico_file(1, {{kGoodImage, 0}, {std::string(300, 'x'), 0}}),
+                 "is damaged: image 2 is neither a bitmap nor a PNG image"),
+        bad_icon("icon bitmap of another size", ico_file(1, {{bitmap_header(32, 64), 0}}),
+                 "is damaged: image 1 is not the size its entry gives"),
+        bad_icon("icon PNG of another size", ico_file(1, {{kPng16, 0}}),
+                 "is damaged: image 1 is not the size its entry gives"),
+        ErrorCase{"icon missing", "-o out.exe --icon none.ico src", 1, "cannot read the icon none.ico"},
+        ErrorCase{"manifest without an assembly", "-o out.exe --manifest big.bin src", 1,
+                  "is not an application manifest"}));
 
 TEST_F(MakeRoundTrip, OutputInsideThePackedFolderIsNotPackedIntoItself) {
     make_source("src");
@@ -541,6 +606,83 @@ TEST_F(MakeRoundTrip, HelpNamesTheStubAndTheOptions) {
                              "--follow-links", "--flat",
                              "--overwrite=prompt|always|never", "--comment TEXT|@FILE"})
         EXPECT_THAT(out_, ::testing::HasSubstr(text));
+}
+
+TEST_F(MakeRoundTrip, PublisherResourcesFromLinux) {
+    // The Linux qvsfx-make edits the Windows stub's resources; the tests' own PE reader
+    // (tests/wine/pe_reader.py) reads them back.
+    std::string windows_stub = (sfs::path(make_).parent_path() / "qvsfx.exe").string();
+    if (env("QVSFX_WINDOWS_STUB").empty() || !test::file_exists(windows_stub))
+        GTEST_SKIP() << "this build has no Windows self-extractor beside qvsfx-make";
+    make_source("src");
+    std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06", 26) + "data";
+    test::write_file(dir.file("app.ico"), ico_file(1, {{kGoodImage, 0}, {png, 0}}));
+    ASSERT_EQ(make("-o setup.exe --stub " + sq(windows_stub) + " --icon app.ico --version-info 'LegalCopyright=\u00a9 Acme' "
+                   "--product-version 1.2.3.4 --file-version 5.6 --elevate src"),
+              0)
+        << err_;
+    ASSERT_EQ(sh("PYTHONIOENCODING=utf-8 python3 " + sq(env("PE_READER")) + " setup.exe app.ico"), 0) << err_;
+    for (const char* line : {"layout: consistent\n", "checksum: right\n", "icon: 16x16 32-bit, 16x16 32-bit\n",
+                             "icon images: those of the .ico\n", "version: file 5.6.0.0, product 1.2.3.4\n",
+                             "version text: LegalCopyright=\u00a9 Acme\n", "version text: FileVersion=5.6\n",
+                             "execution level: requireAdministrator\n"})
+        EXPECT_THAT(out_, ::testing::HasSubstr(line));
+    expect_unzip_test("setup.exe");
+    expect_cli_lists("setup.exe", 9);
+}
+
+TEST_F(MakeRoundTrip, SameFolderGivesTheSameBytes) {
+    make_source("src");
+    // A copy with the files' times kept and other folder times: the folders take the
+    // newest time of what they hold, so both builds are the same.
+    ASSERT_EQ(sh("cp -a src copy && touch -d '2020-05-06 07:08:10' copy copy/docs copy/empty-dir && "
+                 "touch -d '2011-03-04 05:06:08' src/empty-dir"),
+              0);
+    ASSERT_EQ(make("-o a.exe src"), 0) << err_;
+    ASSERT_EQ(make("-o b.exe copy"), 0) << err_;
+    EXPECT_EQ(test::read_file(dir.file("a.exe")), test::read_file(dir.file("b.exe")));
+    ASSERT_EQ(sh("TZ=UTC zipinfo -T a.exe"), 0) << err_;
+    EXPECT_THAT(out_, ::testing::HasSubstr("20110304.050608 docs/"));
+    EXPECT_THAT(out_, ::testing::HasSubstr("19800101.000000 empty-dir/"));
+}
+
+TEST_F(MakeRoundTrip, SourceDateEpochClampsNewerTimes) {
+    make_source("src");
+    ASSERT_EQ(sh("touch -d '1999-12-31 23:59:58' src/numbers.txt"), 0);
+    // 2005-01-01 00:00:00 UTC: the older file keeps its time, the rest take the epoch;
+    // the option wins over the variable.
+    for (const std::string& how : {std::string("SOURCE_DATE_EPOCH=1104537600 ") + sq(make_) + " " + stub_option_,
+                                   "SOURCE_DATE_EPOCH=0 " + sq(make_) + " " + stub_option_ + "--source-date-epoch 1104537600 "}) {
+        ASSERT_EQ(sh("TZ=UTC " + how + "-o clamped.exe src"), 0) << err_;
+        ASSERT_EQ(sh("TZ=UTC zipinfo -T clamped.exe"), 0) << err_;
+        EXPECT_THAT(out_, ::testing::HasSubstr("19991231.235958 numbers.txt"));
+        EXPECT_THAT(out_, ::testing::HasSubstr("20050101.000000 docs/deeper/deep.txt"));
+        EXPECT_THAT(out_, ::testing::HasSubstr("20050101.000000 empty-dir/"));
+        EXPECT_THAT(out_, ::testing::Not(::testing::HasSubstr(" 2011")));
+    }
+}
+
+TEST_F(MakeRoundTrip, InfoTellsWhatASelfExtractorHolds) {
+    make_source("src");
+    ASSERT_EQ(make("-o setup.exe --caption 'Hello Setup' --dest 'C:\\HELLO' --run 'notepad %0README.TXT' "
+                   "--run-after --recreate-dirs --overwrite=never src"),
+              0)
+        << err_;
+    ASSERT_EQ(sh(sq(make_) + " --info setup.exe"), 0) << err_;
+    // Sanitizer builds bring a stub of their own, which is no program.
+    bool native = stub_option_.find("small-stub") == std::string::npos;
+    EXPECT_THAT(out_, ::testing::HasSubstr(native ? "Stub: native, " : "Stub: unknown, ")) << out_;
+    for (const char* line : {"Signed: no", "Caption: Hello Setup", "Destination: C:\\HELLO",
+                             "Run after extraction: notepad %0README.TXT",
+                             "Options: --recreate-dirs --overwrite=never --run-after", "Members: 9, ",
+                             "       150,000  docs/noise.bin\n", "             0  empty-dir/\n"})
+        EXPECT_THAT(out_, ::testing::HasSubstr(line)) << out_;
+    // A file that is no self-extractor: the engine's message for a damaged archive, and
+    // its number plus 60.
+    test::write_file(dir.file("plain.txt"), "hello\n");
+    EXPECT_EQ(sh(sq(make_) + " --info plain.txt"), 122) << out_ << err_;
+    EXPECT_THAT(out_, ::testing::HasSubstr("Configuration: none"));
+    EXPECT_THAT(err_, ::testing::HasSubstr("File too small for valid .ZIP data"));
 }
 
 }  // namespace
