@@ -16,7 +16,6 @@
 #include "engine/run_command.h"
 #include "options/option_parser.h"
 #include "options/option_settings.h"
-#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 
@@ -40,7 +39,8 @@ void usage() {
         "  -OVERWRITE | -NEVER  replace existing files / never replace them\n"
         "                       (otherwise asked on a terminal, replaced in scripts)\n"
         "  -PASSWORD[=TEXT]     try encrypted members (asked on a terminal)\n"
-        "  -INCLUDE=SPEC,...  -EXCLUDE=SPEC,...   select members by wildcard\n"
+        "  -INCLUDE=SPEC  -EXCLUDE=SPEC   select members by one wildcard spec each\n"
+        "                       (its commas are part of it; @FILE reads a list file)\n"
         "  -AFTER=DATE  -BEFORE=DATE   select members by date\n"
         "  -MASK=[-]HIDDEN,[-]SYSTEM,[-]READONLY   attributes to keep\n"
         "  -VOLUME=CURRENT      apply volume-label members\n"
@@ -98,10 +98,10 @@ void list_directory(ArchiveSession& session) {
     for (uint32_t i = 0; i < session.entry_count(); ++i) {
         const CentralEntry& e = session.entries()[i];
         uint32_t d = e.dos_date(), t = e.dos_time();
-        char shown[4 * fs::kPathMax];
-        cp::ansi_to_console(shown, sizeof shown, e.name(), e.name_length());
-        std::printf("%10u %10u %-6u %04u-%02u-%02u %02u:%02u %s\n", e.uncompressed_size(), e.compressed_size(),
-                    e.method(), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11, (t >> 5) & 63, shown);
+        std::printf("%10u %10u %-6u %04u-%02u-%02u %02u:%02u ", e.uncompressed_size(), e.compressed_size(),
+                    e.method(), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11, (t >> 5) & 63);
+        print_console_text(stdout, e.name(), e.name_length());
+        std::fputc('\n', stdout);
         total += e.uncompressed_size();
     }
     std::printf("%10llu %21s %u member(s)\n", static_cast<unsigned long long>(total), "", session.entry_count());
@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     g_events = &events;
     set_event_sink(&events);
     run_command();
+    events.finish();
     set_event_sink(nullptr);
     g_events = nullptr;
     std::fflush(stdout);

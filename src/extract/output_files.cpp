@@ -10,6 +10,7 @@
 #include "engine/progress_events.h"
 #include "engine/report.h"
 #include "extract/crc32.h"
+#include "extract/device_names.h"
 #include "extract/extract_run.h"
 #include "options/option_settings.h"
 #include "platform/fs.h"
@@ -169,6 +170,11 @@ int prepare_output(ExtractRun& run, const CentralEntry& entry) {
     }
     uint32_t attributes = output_attributes(entry, settings.Mask);
     if (attributes & fs::kAttrVolumeLabel) return apply_volume_label(run);
+    // A label is no file; anything else under a device's name would open the device.
+    if (fs::fs_reserves_device_names() && names_windows_device(m.member_name)) {
+        report_warning(WarningCode::IllegalPath, m.member_name);
+        return 0;
+    }
 
     const char* leaf = m.member_name;
     if (settings.Recurse == 0) {

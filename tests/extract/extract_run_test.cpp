@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/report.h"
+#include "extract/device_names.h"
 #include "extract/extract_run.h"
 #include "extract_harness.h"
 
@@ -99,6 +100,36 @@ TEST_F(ExtractRunTest, NamesThatLeaveTheDestinationAreRefused) {
     // Nothing at all was written anywhere below the scratch folder but the archive.
     for (auto& p : std::filesystem::recursive_directory_iterator(dir.path()))
         EXPECT_TRUE(p.is_directory() || p.path().filename() == "a.zip") << p.path();
+}
+
+TEST(DeviceNames, WindowsDeviceNamesInAnyComponent) {
+    for (const char* name : {"NUL", "nul.txt", "sub/COM1.log", "aux.c", "Con", "PRN.", "lpt9", "COM3 ", "NUL .txt",
+                             "con/x.txt", "a/b/LpT1.tar.gz", "prn...", "COM\xB9", "conout$", "a/nul  .x/b"})
+        EXPECT_TRUE(names_windows_device(name)) << name;
+    for (const char* name : {"NULL", "nul_", "xnul", "COM", "COM0", "COM10", "LPT", "CONFIG.SYS", " NUL", "a.nul",
+                             "sub/auxiliary.c", "COMA", "", "docs/", "con-tents/x"})
+        EXPECT_FALSE(names_windows_device(name)) << name;
+}
+
+// Windows opens the device for such a name and the run would call the member
+// extracted; there they are refused like the other unsafe names. A POSIX system
+// has no such devices: the names are ordinary files and are extracted.
+TEST_F(ExtractRunTest, DeviceNamesAreRefusedOnWindows) {
+    for (const char* name : {"nul.txt", "sub/COM1.log", "aux.c", "CON .txt", "lpt2."}) {
+        ZipBuilder zip;
+        zip.add(name, "to a device");
+        zip.add("ok.txt", "ok");
+        auto r = test::run_engine(archive(zip), {"-directories", "-overwrite"}, nullptr, "out");
+#ifdef _WIN32
+        EXPECT_THAT(r.warnings(), ElementsAre(std::string("illegal path or drive specified:  ") + name)) << name;
+        EXPECT_EQ(r.good_count, 1) << name;
+#else
+        EXPECT_THAT(r.warnings(), ElementsAre()) << name;
+        EXPECT_EQ(r.good_count, 2) << name;
+        EXPECT_EQ(out(name), "to a device") << name;
+#endif
+        EXPECT_EQ(out("ok.txt"), "ok");
+    }
 }
 
 TEST_F(ExtractRunTest, OverwriteAnswers) {

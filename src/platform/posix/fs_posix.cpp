@@ -407,6 +407,10 @@ int fs_delete(const char* name) {
     return 0;
 }
 
+// A POSIX system has no device names in a folder: NUL.TXT or COM1 is an ordinary file
+// here, which refusing would only lose.
+bool fs_reserves_device_names() { return false; }
+
 int fs_rename(const char* from, const char* to) {
     std::string a = posix::to_system_path(from), b = posix::to_system_path(to);
     if (::rename(a.c_str(), b.c_str()) != 0) {

@@ -128,6 +128,8 @@ int fs_set_time(Handle h, uint32_t dos_stamp) {
 
 int fs_delete(const char* name) { return DeleteFileA(name) ? 0 : 1; }
 
+bool fs_reserves_device_names() { return true; }
+
 int fs_rename(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
 }
