@@ -22,18 +22,18 @@ struct OpenListFile {
 bool is_leading_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A PASSWORD option from a list file points into the line buffer, which the next line
-// overwrites and which ends with the list file. Its password moves to the settings'
-// own buffer, which the password prompt can also write into.
+// overwrites and which ends with the list file. Its password moves, whole, to a buffer
+// of the line's size that lives as long as the program; the password prompt answers
+// into the settings' own store and never writes here.
+char g_list_password[kListLineSize];
+
 void keep_password_from(const char* line) {
     OptionSettings& s = option_settings();
     auto at = reinterpret_cast<uintptr_t>(s.password_text);
     auto start = reinterpret_cast<uintptr_t>(line);
     if (!s.password_text || at < start || at >= start + kListLineSize) return;
-    size_t n = std::strlen(s.password_text);
-    if (n > kPasswordSize - 1) n = kPasswordSize - 1;
-    std::memmove(s.password_store, s.password_text, n);
-    s.password_store[n] = '\0';
-    s.password_text = s.password_store;
+    std::memmove(g_list_password, s.password_text, std::strlen(s.password_text) + 1);
+    s.password_text = g_list_password;
 }
 
 }  // namespace

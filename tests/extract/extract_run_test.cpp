@@ -132,6 +132,44 @@ TEST_F(ExtractRunTest, DeviceNamesAreRefusedOnWindows) {
     }
 }
 
+// A read-only file is never replaced, also with OVERWRITE: creating it fails, and the
+// warning names the path. On Linux this holds for root too, whose open alone succeeds.
+TEST_F(ExtractRunTest, ReadOnlyExistingFileIsNotReplaced) {
+    ZipBuilder zip;
+    zip.add("ro.txt", "new");
+    std::filesystem::create_directories(dir.file("out"));
+    const std::string kept = dir.file("out/ro.txt");
+    test::write_file(kept, "old");
+    ASSERT_EQ(fs::fs_set_attributes(kept.c_str(), fs::kAttrReadOnly), 0);
+    auto r = test::run_engine(archive(zip), {"-overwrite"}, nullptr, "out");
+    // Without DIRECTORIES the failed open first names the folder it could not make.
+    EXPECT_THAT(r.warnings(), ElementsAre("illegal path or drive specified:  out", "can't create:  out/ro.txt"));
+    EXPECT_EQ(r.good_count, 0);
+    EXPECT_EQ(out("ro.txt"), "old");
+    fs::fs_set_attributes(kept.c_str(), fs::kAttrNormal);
+}
+
+// MASK=READONLY keeps the read-only attribute, which the directory made for a member
+// also receives. On Windows that does not stop files from being created in it; on a
+// POSIX system the directory must stay writable, or the member's own open in it would
+// fail for every user but root.
+TEST_F(ExtractRunTest, ReadOnlyAttributeLeavesANewDirectoryWritable) {
+    ZipBuilder zip;
+    zip.add("sub/deeper/ro.txt", "inside").external_attributes = fs::kAttrReadOnly | fs::kAttrArchive;
+    auto r = test::run_engine(archive(zip), {"-directories", "-MASK=READONLY"}, nullptr, "out");
+    EXPECT_THAT(r.warnings(), ElementsAre());
+    EXPECT_EQ(r.good_count, 1);
+    EXPECT_EQ(out("sub/deeper/ro.txt"), "inside");
+#ifndef _WIN32
+    namespace sfs = std::filesystem;
+    for (const char* made : {"out/sub", "out/sub/deeper"})
+        EXPECT_NE(sfs::status(dir.file(made)).permissions() & sfs::perms::owner_write, sfs::perms::none) << made;
+    EXPECT_EQ(sfs::status(dir.file("out/sub/deeper/ro.txt")).permissions() & sfs::perms::all & ~sfs::perms::owner_exec,
+              sfs::perms::owner_read | sfs::perms::group_read | sfs::perms::others_read);
+#endif
+    fs::fs_set_attributes(dir.file("out/sub/deeper/ro.txt").c_str(), fs::kAttrNormal);
+}
+
 TEST_F(ExtractRunTest, OverwriteAnswers) {
     ZipBuilder zip;
     zip.add("1.txt", "new1");
