@@ -83,11 +83,12 @@ int make_destination(const char* dir) {
         *p = keep;
     }
     fs::fs_make_dir(path);
-    fs::FileInfo info;
-    fs::Handle h = fs::fs_find_first(path, &info);
-    if (h == fs::kInvalidHandle) return 1;
-    fs::fs_find_close(h);
-    return (info.attributes & fs::kAttrDirectory) ? 0 : 1;
+    // A directory is what the program can enter; a lookup would not find a drive's root
+    // ("A:\").
+    char here[fs::kPathMax];
+    if (fs::fs_get_cwd(here) != 0 || fs::fs_set_cwd(path) != 0) return 1;
+    fs::fs_set_cwd(here);
+    return 0;
 }
 
 void list_directory(ArchiveSession& session) {
