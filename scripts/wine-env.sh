@@ -39,8 +39,12 @@ wine_env_start() {
 # .windows-label) there. Wine reads a drive's type when its server starts, so a server
 # started here for the change is ended again.
 wine_floppy_setup() {
+  # Wine reads the label once per server, so the drive holds the label of a first disk
+  # of a spanned set when the server starts (tests/wine/ui_cases_extra.py, SpannedSet).
+  [ -d "$WINEPREFIX/floppy-a" ] && printf 'PKBACK# 001' > "$WINEPREFIX/floppy-a/.windows-label"
   [ -L "$WINEPREFIX/dosdevices/a:" ] && return 0
   mkdir -p "$WINEPREFIX/floppy-a" "$WINEPREFIX/dosdevices"
+  printf 'PKBACK# 001' > "$WINEPREFIX/floppy-a/.windows-label"
   ln -s "$WINEPREFIX/floppy-a" "$WINEPREFIX/dosdevices/a:"
   wine reg add 'HKLM\Software\Wine\Drives' /v a: /d floppy /f </dev/null >/dev/null 2>&1 || true
   wineserver -k >/dev/null 2>&1 || true

@@ -97,8 +97,9 @@ class ProgramGroups(SelfExtractorTest):
             "--group-command", "[AddItem(%0docs\\guide.txt,The guide)]"])
         target = self.path("out")
         os.makedirs(target)
+        # The shell shows a group it makes in a window of its own, which stays open.
         t = self.drive(sfx, ["window main", "state %d" % GROUPS, "set %d %s" % (DESTINATION, winpath(target)),
-                             "click %d" % EXTRACT, "exit"])
+                             "click %d" % EXTRACT, "exit", "close \"%s\"" % self.GROUP])
         self.assertEqual(t.exit_status(), 0)
         self.assertTrue(t.state(GROUPS)["checked"])
         group = find_group(self.GROUP)
@@ -121,6 +122,10 @@ class ProgramGroups(SelfExtractorTest):
         self.assertIsNone(find_group(self.GROUP))
 
 
+# The label drive A: carries between the tests; the one Wine keeps (see SpannedSet).
+IDLE_LABEL = "PKBACK# 001"
+
+
 class Floppy:
     """Drive A:, the removable drive that scripts/wine-env.sh maps to the folder floppy-a
     of the prefix. Inserting a disk replaces the folder's files and its label file. The
@@ -135,9 +140,13 @@ class Floppy:
         test.addCleanup(self.clear)
 
     def clear(self):
+        """The drive as scripts/wine-env.sh leaves it: empty, with the label of a first
+        disk (Wine reads a drive's label once, see SpannedSet)."""
         for name in os.listdir(self.folder):
             path = os.path.join(self.folder, name)
             shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+        with open(os.path.join(self.folder, ".windows-label"), "w") as f:
+            f.write(IDLE_LABEL)
 
     def label(self):
         with open(os.path.join(self.folder, ".windows-label"), encoding="cp1252") as f:
@@ -188,9 +197,12 @@ class SpannedSet(SelfExtractorTest):
     before it reads the directory, then for the first disk again for the members, which
     it accepts by its label.
 
-    Wine keeps the first label a process reads for as long as the process runs, so a
-    second disk check in one run cannot be shown a new label here: a member running onto
-    another disk and a wrong disk asked for again are tested natively (spanned_test.cpp)."""
+    Wine reads a drive's label once, when its device manager first sees the drive, and
+    keeps it while the prefix's server runs; scripts/wine-env.sh gives drive A: the label
+    of a first disk before the server starts. So the one disk check made here meets the
+    label it needs, and a check that needs another label cannot be shown one: a member
+    running onto another disk and a wrong disk asked for again are tested natively
+    (spanned_test.cpp)."""
 
     def test_disk_prompts(self):
         floppy = Floppy(self)
@@ -248,7 +260,11 @@ class VolumeLabels(SelfExtractorTest):
         # it on.
         floppy = Floppy(self)
         floppy.insert("OLD LABEL", {})
-        self.addCleanup(uitest.wine, ["reg", "delete", self.SETTINGS, "/v", "Volume", "/f"])
+        # The key goes again when there was none, as the stored-settings tests expect.
+        if uitest.wine(["reg", "query", self.SETTINGS]).returncode != 0:
+            self.addCleanup(uitest.wine, ["reg", "delete", self.SETTINGS, "/f"])
+        else:
+            self.addCleanup(uitest.wine, ["reg", "delete", self.SETTINGS, "/v", "Volume", "/f"])
         uitest.wine(["reg", "add", self.SETTINGS, "/v", "Volume", "/t", "REG_DWORD", "/d", "1", "/f"])
         sfx = self.make_sfx(self.label_archive("DIALOG.03"))
         t = self.drive(sfx, ["window main", "set %d A:\\\\" % DESTINATION, "click %d" % EXTRACT, "exit"])
