@@ -27,8 +27,13 @@ namespace {
 
 using namespace sfxblock;
 
+// Below QVSFX_FUZZ_SCRATCH when set (the fuzz scripts keep it in the build folder).
 const std::string& scratch_path() {
-    static const std::string path = "/tmp/qvsfx-config-fuzz-" + std::to_string(::getpid()) + ".exe";
+    static const std::string path = [] {
+        const char* base = std::getenv("QVSFX_FUZZ_SCRATCH");
+        return std::string(base && *base ? base : "/tmp") + "/qvsfx-config-fuzz-" + std::to_string(::getpid()) +
+               ".exe";
+    }();
     return path;
 }
 

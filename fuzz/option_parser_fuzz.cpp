@@ -34,11 +34,13 @@ std::jmp_buf g_input_done;
 
 [[noreturn]] void next_input(int) { std::longjmp(g_input_done, 1); }
 
-// A private folder made current once, so that list-file names resolve inside it.
+// A private folder made current once, so that list-file names resolve inside it; below
+// QVSFX_FUZZ_SCRATCH when set (the fuzz scripts keep it in the build folder), else /tmp.
 const std::string& scratch_folder() {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/qvsfx-options-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
+        const char* base = std::getenv("QVSFX_FUZZ_SCRATCH");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/qvsfx-options-fuzz-XXXXXX";
+        const char* made = ::mkdtemp(pattern.data());
         if (!made || ::chdir(made) != 0) std::abort();
         return std::string(made);
     }();

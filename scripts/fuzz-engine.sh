@@ -27,6 +27,9 @@ clang++ "${flags[@]}" "${sources[@]}" "fuzz/${name}_fuzz.cpp" -o "$out/${name}_f
 cp -n "fuzz/seeds/$name"/* "$out/$name-corpus/" 2>/dev/null || true
 dict=()
 [[ -f "fuzz/$name.dict" ]] && dict=(-dict="$PWD/fuzz/$name.dict")
+# The targets' scratch files stay in the build folder.
+export QVSFX_FUZZ_SCRATCH="$out/$name-scratch"
+rm -rf "$QVSFX_FUZZ_SCRATCH" && mkdir -p "$QVSFX_FUZZ_SCRATCH"
 # Leaks are not checked: an input that ends in a fatal report skips the destructors of
 # the frames it leaves, by design of the harnesses.
 ASAN_OPTIONS=detect_leaks=0 "$out/${name}_fuzz" -max_total_time="$seconds" -detect_leaks=0 -timeout=20 \
