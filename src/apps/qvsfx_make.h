@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "extract/traditional_cipher.h"
+#include "platform/file_identity.h"
 #include "platform/fs.h"
 #include "sfxconfig/sfx_config.h"
 
@@ -31,12 +33,27 @@ constexpr uint32_t kMemberLimit = 16383;
 // Shows "qvsfx-make: " and the formatted text on standard error; returns false, so that
 // a failing step can end with `return fail(...)`.
 bool fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Shows "qvsfx-make: " and the text without failing: what was left out, and why.
+void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void vreport(const char* format, va_list args);
+
+// The publisher's resources put into a Windows stub (qvsfx_make_stub.cpp).
+struct StubEdits {
+    std::string icon;                                                   // --icon FILE.ico
+    std::vector<std::pair<std::string, std::string>> version_strings;  // --version-info KEY=VALUE
+    std::string product_version, file_version;                          // the fixed numbers
+    bool elevate = false;                                               // requireAdministrator
+    std::string manifest;                                               // --manifest FILE
+    bool any() const {
+        return !icon.empty() || !version_strings.empty() || !product_version.empty() || !file_version.empty() ||
+               elevate || !manifest.empty();
+    }
+};
 
 struct Settings {
     std::string input;
     std::string output;
-    std::string stub;  // empty: the default beside this program
+    std::string stub;  // empty: the Windows self-extractor that default_stub finds
     int level = 6;     // zlib's default; 0 stores every member
     bool password_from_terminal = false;
     std::string password_file;
@@ -44,13 +61,36 @@ struct Settings {
     bool quiet = false;
     bool comment_given = false;
     std::string comment;
+    std::string comment_file;  // where the comment came from (--comment @FILE)
+    bool follow_links = false;  // pack what links to folders lead to
+    // Whether the self-extractor recreates subdirectories: by default when the packed
+    // folder has a subfolder (a .zip: always; the self-extractor ignores it for an
+    // archive without directories).
+    enum class Directories { ByInput, Recreate, Flat } directories = Directories::ByInput;
     SfxConfig config;
+    StubEdits edits;
+    // Newer file times are taken as this time (--source-date-epoch or SOURCE_DATE_EPOCH,
+    // seconds since 1970); -1 when not given.
+    int64_t source_date_epoch = -1;
+    std::string info;  // --info FILE: describe FILE instead of building
 };
+
+// Checks the publisher's resource options as given; false with the usage message in
+// problem.
+bool check_stub_edits(const StubEdits& edits, std::string* problem);
+// Puts the publisher's resources into stub (the file stub_path's bytes), rewriting its
+// resource section; checksum_field receives the offset of the PE checksum that is
+// filled in once the whole file is written. False, with the message shown, on failure.
+bool edit_stub(const StubEdits& edits, const std::string& stub_path, std::string* stub, uint32_t* checksum_field);
+// qvsfx-make --info FILE: what a self-extractor holds, on standard output; the exit status.
+int show_info(const std::string& path);
 
 // Parses the command line into settings and the configuration record. Returns -1 when
 // the run is to go on, else the exit status (help shown: 0; a usage error: 2, with its
 // message shown).
 int parse_command_line(int argc, char** argv, Settings& settings);
+// Builds the self-extractor that the parsed settings describe; returns the exit status.
+int build(Settings& settings);
 // Resolves the password from the terminal or the password file; false on failure.
 bool obtain_password(Settings& settings);
 // Command-line and terminal text as ANSI (code page 1252), the self-extractor's texts;
@@ -78,6 +118,8 @@ public:
     bool commit();
     const std::string& final_name() const { return final_name_; }
     const std::string& temp_name() const { return temp_name_; }
+    // The whole-file PE checksum is written at this offset on commit (0: none).
+    void set_checksum_field(uint32_t offset) { checksum_field_ = offset; }
 
 private:
     std::string final_name_;
@@ -85,11 +127,16 @@ private:
     fs::Handle handle_ = fs::kInvalidHandle;
     uint64_t position_ = 0;
     bool committed_ = false;
+    uint32_t checksum_field_ = 0;
+    bool write_checksum();
 };
 constexpr uint64_t kZipLimit = 0xFFFFFFFFu;
 
 // Positions h at a whole-file offset below 4 GiB; false on failure.
 bool seek_to(fs::Handle h, uint64_t position);
+
+// The folder part of a path ("." when it has none).
+std::string directory_of(const std::string& path);
 
 // Reads a whole small file (a stub, a comment file); false on failure.
 bool read_whole_file(const std::string& path, std::string* bytes);
@@ -97,8 +144,44 @@ bool read_whole_file(const std::string& path, std::string* bytes);
 // Writes the stub, the filler and the configuration block; archive_start receives the
 // offset at which the archive begins.
 bool write_front(Output& out, const Settings& settings, uint32_t* archive_start);
-// The stub used when --stub is not given.
-std::string default_stub();
+// The stub used when --stub is not given: the Windows self-extractor qvsfx.exe beside
+// this program, else where an installation puts it; false, with the places looked at
+// named, when neither holds one.
+bool default_stub(std::string* path);
+// True when bytes begin a 32-bit Windows program for the x86 (a PE image for machine
+// 0x14C).
+bool is_windows_x86_program(const std::string& bytes);
+
+// What exists at the output name before the run: its identity, to tell it from every
+// input.
+struct OutputGuard {
+    bool exists = false;
+    fs::FileIdentity identity;
+};
+// Refuses (false, with a message) an output that is a folder or one of the named inputs
+// (the .zip, the stub, the password or comment file).
+bool guard_output(const Settings& settings, OutputGuard* guard);
+
+// One file or folder of a packed folder.
+struct FolderEntry {
+    std::string path;  // on disk, ANSI
+    std::string name;  // relative, "/" separated, ANSI; directories end with "/"
+    bool directory = false;
+    uint32_t dos_stamp = 0;
+    uint32_t attributes = 0;
+    uint32_t size = 0;
+};
+struct FolderWalk {
+    std::vector<FolderEntry> entries;
+    uint64_t bytes = 0;
+    bool has_folders = false;
+};
+// Walks the folder settings.input; refuses a file of it that is the output, and says
+// which links and repeated folders it left out.
+bool walk_folder(const Settings& settings, const OutputGuard& guard, FolderWalk* walk);
+// Makes the walk's times reproducible (qvsfx_make_times.cpp): a folder takes the newest
+// time of the files below it; times newer than source_date_epoch (when not -1) become it.
+void settle_stamps(FolderWalk* walk, int64_t source_date_epoch);
 
 // One member as the central directory records it.
 struct Member {
@@ -120,8 +203,8 @@ std::string central_header(const Member& m);
 std::string end_record(uint32_t entries, uint32_t directory_size, uint32_t directory_offset,
                        const std::string& comment);
 
-// Packs the folder settings.input behind the front part.
-bool pack_folder(Output& out, const Settings& settings);
+// Packs the walked folder behind the front part.
+bool pack_folder(Output& out, const Settings& settings, const FolderWalk& walk);
 // Takes the ZIP archive settings.input as it is, with its offsets moved behind the
 // front part.
 bool wrap_zip(Output& out, const Settings& settings);

@@ -19,16 +19,17 @@ namespace {
 
 const char kUsage[] =
     "usage: qvsfx-make [OPTION]... -o OUTPUT.exe INPUT\n"
+    "       qvsfx-make --info FILE\n"
     "Makes a self-extracting program: the stub, its configuration, then INPUT as a ZIP\n"
     "archive whose offsets count from the start of the whole file. INPUT is a folder,\n"
     "packed here, or a .zip file, taken as it is.\n"
     "\n"
     "Output:\n"
     "  -o, --output FILE        the self-extractor to write; replaced only when complete\n"
-    "      --stub FILE          the program in front of the archive. Default: qvsfx.exe\n"
-    "                           beside qvsfx-make once the Windows self-extractor is built;\n"
-    "                           until then the console extractor qvsfx-cli, linked for size\n"
-    "                           as qvsfx-stub beside qvsfx-make (or qvsfx-cli itself)\n"
+    "      --stub FILE          the program in front of the archive. Default: the Windows\n"
+    "                           self-extractor qvsfx.exe, beside qvsfx-make or in\n"
+    "                           ../share/qvsfx from it (an installation); none found is an\n"
+    "                           error. A program for another system only through --stub\n"
     "\n"
     "Packing a folder:\n"
     "  -l, --level N            deflate level 1 to 9 (default 6); 0 stores every file\n"
@@ -36,6 +37,9 @@ const char kUsage[] =
     "                           (at most 31 characters) is asked for on the terminal\n"
     "      --password-file FILE encrypt; the password is the first line of FILE\n"
     "  -q, --quiet              no progress line\n"
+    "      --follow-links       pack what links to folders lead to (by default they are\n"
+    "                           skipped and named); a link back into a folder that holds\n"
+    "                           it, or to a folder packed already, is still skipped\n"
     "      --comment TEXT|@FILE the archive comment (replaces a .zip input's own)\n"
     "\n"
     "What the self-extractor's dialog offers and does (texts: 260 characters):\n"
@@ -54,7 +58,10 @@ const char kUsage[] =
     "                           \"$\" binds .EXT to the archive file type, \"^\" makes a\n"
     "                           plain association with COMMAND (\"%0\": destination,\n"
     "                           \"%1\": the file); 259 characters for all together\n"
-    "      --recreate-dirs      recreate subdirectories (ignored for an archive without)\n"
+    "      --recreate-dirs      recreate subdirectories: the default when the folder has\n"
+    "                           subfolders, and for a .zip input (ignored for an archive\n"
+    "                           without directories)\n"
+    "      --flat               extract every file into the destination itself\n"
     "      --overwrite=prompt|always|never\n"
     "                           what to do with existing files (default prompt)\n"
     "      --display-messages   show warnings and the summary in message boxes\n"
@@ -62,6 +69,29 @@ const char kUsage[] =
     "      --register-extensions\n"
     "                           preset the extension option checked\n"
     "  \"|\" separates fields in the group and extension items, so no field may hold one.\n"
+    "\n"
+    "The publisher's resources (the stub must be a Windows program; its resource section\n"
+    "is rewritten; sign the result afterwards):\n"
+    "      --icon FILE.ico      the program's icon: every image of FILE.ico\n"
+    "      --version-info KEY=VALUE\n"
+    "                           a version text; repeatable. KEY: ProductName,\n"
+    "                           ProductVersion, FileVersion, CompanyName, FileDescription,\n"
+    "                           LegalCopyright, OriginalFilename, Comments, InternalName,\n"
+    "                           LegalTrademarks, PrivateBuild, SpecialBuild\n"
+    "      --product-version N.N.N.N, --file-version N.N.N.N\n"
+    "                           the version numbers (and their texts unless given)\n"
+    "      --elevate            the manifest asks for administrator rights\n"
+    "                           (requireAdministrator; the default is asInvoker)\n"
+    "      --manifest FILE      the application manifest, replaced whole\n"
+    "\n"
+    "Reproducible output: members in a fixed order, times from the files, a folder's time\n"
+    "the newest of what it holds (1980-01-01 when it holds no file).\n"
+    "      --source-date-epoch SECONDS\n"
+    "                           file times newer than this (seconds since 1970) become it;\n"
+    "                           the SOURCE_DATE_EPOCH variable does the same\n"
+    "\n"
+    "      --info FILE          what the self-extractor FILE holds: its stub, its\n"
+    "                           configuration, its members and whether it is signed\n"
     "\n"
     "  -h, --help               this text\n"
     "      --version            the version\n"
@@ -129,7 +159,8 @@ bool apply_overwrite(Settings&, Collected& c, const std::string& v) {
 bool apply_comment(Settings& s, Collected&, const std::string& v) {
     s.comment_given = true;
     if (!v.empty() && v[0] == '@') {
-        if (!read_whole_file(v.substr(1), &s.comment)) return fail("cannot read the comment file %s", v.c_str() + 1);
+        s.comment_file = v.substr(1);
+        if (!read_whole_file(s.comment_file, &s.comment)) return fail("cannot read the comment file %s", v.c_str() + 1);
     } else if (!to_ansi(v, &s.comment)) {
         return usage_error("the comment has a character that Windows-1252 cannot hold");
     }
@@ -138,8 +169,35 @@ bool apply_comment(Settings& s, Collected&, const std::string& v) {
     return true;
 }
 
+bool directories(Settings& s, Settings::Directories choice) {
+    if (s.directories != Settings::Directories::ByInput && s.directories != choice)
+        return usage_error("--recreate-dirs and --flat exclude each other");
+    s.directories = choice;
+    return true;
+}
+
 bool apply_password(Settings&, Collected& c, const std::string&) {
     c.password_option = true;
+    return true;
+}
+
+bool apply_version_info(Settings& s, Collected&, const std::string& v) {
+    size_t equals = v.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return usage_error("--version-info takes KEY=VALUE, not '%s'", v.c_str());
+    for (auto& kv : s.edits.version_strings)
+        if (kv.first == v.substr(0, equals)) return usage_error("--version-info gives %s twice", kv.first.c_str());
+    s.edits.version_strings.emplace_back(v.substr(0, equals), v.substr(equals + 1));
+    return true;
+}
+
+// Seconds since 1970, as SOURCE_DATE_EPOCH gives them; up to the last DOS year, 2107.
+bool apply_epoch(Settings& s, const char* what, const std::string& v) {
+    constexpr int64_t kLastDosSecond = 4354819199;
+    if (v.empty() || v.size() > 10 || v.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoll(v) > kLastDosSecond)
+        return usage_error("%s takes a number of seconds since 1970, not '%s'", what, v.c_str());
+    s.source_date_epoch = std::stoll(v);
     return true;
 }
 
@@ -174,7 +232,11 @@ const OptionRow kOptions[] = {
          return true;
      }},
     {"recreate-dirs", 0, Takes::Nothing,
-     [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_RECREATE_DIRS); }},
+     [](Settings& s, Collected&, const std::string&) { return directories(s, Settings::Directories::Recreate); }},
+    {"flat", 0, Takes::Nothing,
+     [](Settings& s, Collected&, const std::string&) { return directories(s, Settings::Directories::Flat); }},
+    {"follow-links", 0, Takes::Nothing,
+     [](Settings& s, Collected&, const std::string&) { return s.follow_links = true; }},
     {"overwrite", 0, Takes::Value, apply_overwrite},
     {"display-messages", 0, Takes::Nothing,
      [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_DISPLAY_MESSAGES); }},
@@ -182,6 +244,18 @@ const OptionRow kOptions[] = {
      [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_CREATE_GROUPS); }},
     {"register-extensions", 0, Takes::Nothing,
      [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_REGISTER_EXTENSIONS); }},
+    {"icon", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.edits.icon = v; return true; }},
+    {"version-info", 0, Takes::Value, apply_version_info},
+    {"product-version", 0, Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { s.edits.product_version = v; return true; }},
+    {"file-version", 0, Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { s.edits.file_version = v; return true; }},
+    {"elevate", 0, Takes::Nothing, [](Settings& s, Collected&, const std::string&) { return s.edits.elevate = true; }},
+    {"manifest", 0, Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { s.edits.manifest = v; return true; }},
+    {"source-date-epoch", 0, Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { return apply_epoch(s, "--source-date-epoch", v); }},
+    {"info", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.info = v; return true; }},
 };
 
 const OptionRow* find_long(const std::string& name) {
@@ -337,6 +411,14 @@ int parse_command_line(int argc, char** argv, Settings& s) {
         }
         if (!row->apply(s, c, value)) return kExitUsage;
     }
+    if (!s.info.empty()) {
+        if (!inputs.empty() || !s.output.empty()) return usage("--info FILE takes no input and no output");
+        return -1;
+    }
+    std::string problem;
+    if (!check_stub_edits(s.edits, &problem)) return usage("%s", problem.c_str());
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (s.source_date_epoch < 0 && epoch && *epoch && !apply_epoch(s, "SOURCE_DATE_EPOCH", epoch)) return kExitUsage;
     if (inputs.size() != 1)
         return usage(inputs.empty() ? "no input folder or .zip file given" : "more than one input given");
     s.input = inputs[0];

@@ -8,5 +8,7 @@ namespace fs {
 
 // The current local time as a DOS stamp.
 uint32_t dos_now();
+// A time in seconds since 1970 (UTC) as a local DOS stamp; 0 outside the DOS years.
+uint32_t dos_from_unix_time(int64_t seconds);
 
 }  // namespace fs

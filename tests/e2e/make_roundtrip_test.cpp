@@ -1,12 +1,26 @@
 // The built qvsfx-make on Linux, checked from outside: what it writes must extract with
 // Info-ZIP unzip, 7z and qvsfx-cli into the tree it was made from, whether it packed a
-// folder or wrapped a .zip made by another tool; its errors must leave the output alone.
-// QVSFX_MAKE and QVSFX_CLI name the programs; the tests need zip, unzip, 7z and python3.
+// folder or wrapped a .zip made by another tool; its errors must leave the output alone;
+// it never replaces an input, follows links to folders only when asked and never into a
+// loop, removes its temporary file when interrupted, and puts the Windows self-extractor
+// in front unless told otherwise. QVSFX_MAKE and QVSFX_CLI name the programs,
+// QVSFX_WINDOWS_STUB the qvsfx.exe that the build copied beside qvsfx-make; the tests need
+// zip, unzip, 7z and python3.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -43,17 +57,20 @@ protected:
         make_ = env("QVSFX_MAKE");
         ASSERT_FALSE(make_.empty()) << "QVSFX_MAKE names no program";
         compare_ = test::test_data_dir() + "/make_tree_compare.py";
-        // Sanitizer builds make qvsfx-cli larger than the 300,000 bytes within which a
-        // self-extractor finds its configuration; the tests then bring a small stub.
+        // The tests bring their stub: the console extractor linked for size, which runs
+        // here. Sanitizer builds make it larger than the 300,000 bytes within which a
+        // self-extractor finds its configuration; those tests then take a small one.
         std::error_code ec;
-        uintmax_t size = sfs::file_size(default_stub(), ec);
+        uintmax_t size = sfs::file_size(native_stub(), ec);
         if (ec || size > 299988) {
             test::write_file(dir.file("small-stub.bin"), std::string(20000, 'M'));
             stub_option_ = "--stub small-stub.bin ";
+        } else {
+            stub_option_ = "--stub " + sq(native_stub()) + " ";
         }
 #endif
     }
-    std::string default_stub() const { return (sfs::path(make_).parent_path() / "qvsfx-stub").string(); }
+    std::string native_stub() const { return (sfs::path(make_).parent_path() / "qvsfx-stub").string(); }
 
     // Runs a shell command in the test directory; its standard output and error are
     // kept in out_ and err_.
@@ -133,17 +150,96 @@ TEST_F(MakeRoundTrip, FolderExtractsAlikeWithUnzipAnd7z) {
     EXPECT_EQ(config.flags(), SFX_RECREATE_DIRS | SFX_OVERWRITE_ALWAYS);
 }
 
-TEST_F(MakeRoundTrip, DefaultStubIsTheStrippedConsoleExtractor) {
-    if (!stub_option_.empty()) GTEST_SKIP() << "qvsfx-stub is too large in this build";
+TEST_F(MakeRoundTrip, NativeStubOnRequestRunsHere) {
+    if (stub_option_.find("small-stub") != std::string::npos) GTEST_SKIP() << "qvsfx-stub is too large in this build";
     make_source("src");
     ASSERT_EQ(make("-o setup.exe src"), 0) << err_;
-    std::string stub = test::read_file(default_stub());
+    std::string stub = test::read_file(native_stub());
     std::string built = test::read_file(dir.file("setup.exe"));
     EXPECT_EQ(built.substr(0, stub.size()), stub);
     // The self-extractor is a program that runs: here it lists its own archive.
     EXPECT_EQ(sh("./setup.exe --list setup.exe"), 0) << err_;
     EXPECT_THAT(out_, ::testing::HasSubstr("9 member(s)"));
 }
+
+// A 32-bit x86 Windows program as the PE format marks one: "MZ", the PE header's offset
+// at 0x3C, "PE\0\0", machine 0x14C, the optional header's magic 0x10B.
+bool is_pe32_x86(const std::string& f) {
+    if (f.size() < 0x40 || f.compare(0, 2, "MZ") != 0) return false;
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(f[at + i]);
+        return v;
+    };
+    size_t pe = le(0x3C, 4);
+    return pe + 26 <= f.size() && f.compare(pe, 4, std::string("PE\0\0", 4)) == 0 && le(pe + 4, 2) == 0x14C &&
+           le(pe + 24, 2) == 0x10B;
+}
+
+TEST_F(MakeRoundTrip, DefaultStubIsTheWindowsSelfExtractor) {
+    std::string windows_stub = env("QVSFX_WINDOWS_STUB");
+    if (windows_stub.empty()) GTEST_SKIP() << "this build has no Windows self-extractor configured";
+    std::string beside = (sfs::path(make_).parent_path() / "qvsfx.exe").string();
+    ASSERT_TRUE(test::file_exists(beside)) << beside << " is missing: build the win32 preset, then this one";
+    make_source("src");
+    // From the test's own folder, not the build's, and without --stub.
+    ASSERT_EQ(sh(sq(make_) + " -o setup.exe src"), 0) << err_;
+    std::string built = test::read_file(dir.file("setup.exe"));
+    EXPECT_TRUE(is_pe32_x86(built));
+    std::string stub = test::read_file(beside);
+    EXPECT_EQ(built.substr(0, stub.size()), stub);
+    EXPECT_EQ(stub, test::read_file(windows_stub));
+    expect_unzip_test("setup.exe");
+}
+
+// qvsfx-make copied into a folder of its own, with or without a stub where it looks.
+struct StubPlace {
+    const char* what;
+    const char* stub_at;  // relative to the folder; "" for none
+    bool windows_program;
+    int status;
+    const char* message;
+};
+
+void PrintTo(const StubPlace& p, std::ostream* os) { *os << p.what; }
+
+class DefaultStubPlaces : public MakeRoundTrip, public ::testing::WithParamInterface<StubPlace> {};
+
+TEST_P(DefaultStubPlaces, AreBesideThenInstalledAndNeverANativeProgram) {
+    const StubPlace& k = GetParam();
+    // The smallest file the check takes for a 32-bit x86 Windows program.
+    std::string pe(0x80, '\0');
+    pe.replace(0, 2, "MZ");
+    pe[0x3C] = 0x40;
+    pe.replace(0x40, 6, std::string("PE\0\0\x4c\x01", 6));
+    pe[0x40 + 24] = 0x0B;
+    pe[0x40 + 25] = 0x01;
+    sfs::create_directories(dir.file("app/bin"));
+    sfs::copy_file(make_, dir.file("app/bin/qvsfx-make"));
+    // A native program beside it is never taken.
+    sfs::copy_file(native_stub(), dir.file("app/bin/qvsfx-stub"));
+    if (*k.stub_at) {
+        sfs::create_directories(sfs::path(dir.file(std::string("app/") + k.stub_at)).parent_path());
+        test::write_file(dir.file(std::string("app/") + k.stub_at), k.windows_program ? pe : "#!/bin/sh\n");
+    }
+    make_source("src");
+    EXPECT_EQ(sh("app/bin/qvsfx-make -q -o setup.exe src"), k.status) << err_;
+    EXPECT_THAT(err_, ::testing::HasSubstr(k.message));
+    if (k.status == 0) {
+        EXPECT_EQ(test::read_file(dir.file("setup.exe")).substr(0, pe.size()), pe);
+    } else {
+        EXPECT_FALSE(test::file_exists(dir.file("setup.exe")));
+    }
+    EXPECT_EQ(sh("test -z \"$(ls | grep -i '^qvm.*\\.tmp$')\""), 0) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, DefaultStubPlaces,
+    ::testing::Values(StubPlace{"beside", "bin/qvsfx.exe", true, 0, ""},
+                      StubPlace{"installed", "share/qvsfx/qvsfx.exe", true, 0, ""},
+                      StubPlace{"none", "", false, 1, "no Windows self-extractor to put in front"},
+                      StubPlace{"not a Windows program", "bin/qvsfx.exe", false, 1,
+                                "is not a 32-bit Windows program"}));
 
 TEST_F(MakeRoundTrip, EncryptedFolderNeedsItsPassword) {
     make_source("src");
@@ -246,14 +342,49 @@ TEST_F(MakeRoundTrip, WrappedZipTakesANewComment) {
     EXPECT_THAT(out_, ::testing::HasSubstr("Given here"));
 }
 
+// An .ico file: its header, one 16-byte entry per image, the images.
+std::string ico_file(uint16_t type, const std::vector<std::pair<std::string, uint32_t>>& images_and_offsets) {
+    std::string out;
+    auto u16 = [&](uint32_t v) { out += static_cast<char>(v & 0xFF), out += static_cast<char>(v >> 8); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u16(0), u16(type), u16(static_cast<uint32_t>(images_and_offsets.size()));
+    uint32_t offset = 6 + 16 * static_cast<uint32_t>(images_and_offsets.size());
+    for (const auto& [image, given_offset] : images_and_offsets) {
+        out += std::string("\x10\x10\x00\x00", 4);  // 16 by 16 pixels
+        u16(1), u16(32), u32(static_cast<uint32_t>(image.size())), u32(given_offset ? given_offset : offset);
+        offset += static_cast<uint32_t>(image.size());
+    }
+    for (const auto& kv : images_and_offsets) out += kv.first;
+    return out;
+}
+
+// A 16-pixel bitmap image's header (the pixels do not matter to the checks).
+std::string bitmap_header(uint32_t width, uint32_t height) {
+    std::string h(40, '\0');
+    auto put = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) h[at + i] = static_cast<char>(v >> (8 * i)); };
+    put(0, 40), put(4, width), put(8, height);
+    h[12] = 1, h[14] = 32;
+    return h + std::string(16 * 16 * 4 + 64, '\x55');
+}
+
+const std::string kGoodImage = bitmap_header(16, 32);
+const std::string kPng16 = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x20\x08\x06", 26) + "rest";
+
 struct ErrorCase {
     const char* what;
     std::string args;  // run in a directory with src/, input.zip, damaged.zip, big.bin
     int status;
-    const char* message;
+    std::string message;
+    std::string icon = "";         // written to bad.ico when given
+    const char* environment = "";  // variables for the run
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
+
+// An .ico that is refused: no output, and what is wrong with it.
+ErrorCase bad_icon(const char* what, const std::string& file, const char* message) {
+    return ErrorCase{what, "-o out.exe --icon bad.ico src", 1, std::string("the icon bad.ico ") + message, file};
+}
 
 class MakeErrors : public MakeRoundTrip, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -264,7 +395,9 @@ TEST_P(MakeErrors, ExitWithAMessageAndLeaveTheOutputAlone) {
                  "printf 'XX' | dd of=damaged.zip bs=1 seek=0 conv=notrunc 2>/dev/null && "
                  "head -c 400000 /dev/zero > big.bin && echo previous > out.exe"),
               0);
-    EXPECT_EQ(make(k.args), k.status) << k.what << ": " << err_;
+    if (!k.icon.empty()) test::write_file(dir.file("bad.ico"), k.icon);
+    EXPECT_EQ(sh(std::string(k.environment) + " " + sq(make_) + " " + stub_option_ + k.args), k.status)
+        << k.what << ": " << err_;
     EXPECT_THAT(err_, ::testing::HasSubstr(k.message)) << k.what;
     EXPECT_EQ(test::read_file(dir.file("out.exe")), "previous\n") << k.what;
     EXPECT_EQ(sh("test -z \"$(ls | grep -i '^qvm.*\\.tmp$')\""), 0) << k.what << ": a temporary file was left";
@@ -286,22 +419,270 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"stub missing", "-o out.exe --stub nothing.exe src", 1, "cannot read the stub nothing.exe"},
         ErrorCase{"damaged zip", "-o out.exe damaged.zip", 1, "damaged"},
         ErrorCase{"not a zip", "-o out.exe big.bin", 1, "not a ZIP archive"},
-        ErrorCase{"output in a missing folder", "-o nowhere/out.exe src", 1, "cannot create a file in nowhere"}));
+        ErrorCase{"output in a missing folder", "-o nowhere/out.exe src", 1, "cannot create a file in nowhere"},
+        ErrorCase{"resources for a stub that is not a Windows program", "-o out.exe --elevate --stub big.bin src", 1,
+                  "is not a Windows program"},
+        ErrorCase{"unknown version key", "-o out.exe --version-info Colour=red src", 2,
+                  "with KEY one of Comments, CompanyName"},
+        ErrorCase{"version key twice", "-o out.exe --version-info ProductName=a --version-info ProductName=b src", 2,
+                  "gives ProductName twice"},
+        ErrorCase{"version numbers", "-o out.exe --product-version 1.2.x src", 2, "up to four numbers"},
+        ErrorCase{"version number too large", "-o out.exe --file-version 1.65536 src", 2, "0 to 65535"},
+        ErrorCase{"bad SOURCE_DATE_EPOCH", "-o out.exe src", 2, "SOURCE_DATE_EPOCH takes a number", "",
+                  "SOURCE_DATE_EPOCH=soon"},
+        bad_icon("a text file", "not an icon at all\n", "is not an icon file (.ico)"),
+        bad_icon("an icon shorter than a header", std::string("\0\0\1", 3), "is too short"),
+        bad_icon("a cursor", ico_file(2, {{kGoodImage, 0}}), "is not an icon file (.ico)"),
+        bad_icon("an icon without images", ico_file(1, {}), "holds no image"),
+        bad_icon("icon entries cut short", ico_file(1, {{kGoodImage, 0}}).substr(0, 14), "is cut short"),
+        bad_icon("icon image past the end", ico_file(1, {{kGoodImage, 0}}).substr(0, 200),
+                 "is damaged: image 1 lies outside the file"),
+        bad_icon("icon image over the entries", ico_file(1, {{kGoodImage, 0}, {kGoodImage, 8}}),
+                 "is damaged: image 2 lies outside the file"),
+        bad_icon("icon image neither bitmap nor PNG", ico_file(1, {{kGoodImage, 0}, {std::string(300, 'x'), 0}}),
+                 "is damaged: image 2 is neither a bitmap nor a PNG image"),
+        bad_icon("icon bitmap of another size", ico_file(1, {{bitmap_header(32, 64), 0}}),
+                 "is damaged: image 1 is not the size its entry gives"),
+        bad_icon("icon PNG of another size", ico_file(1, {{kPng16, 0}}),
+                 "is damaged: image 1 is not the size its entry gives"),
+        ErrorCase{"icon missing", "-o out.exe --icon none.ico src", 1, "cannot read the icon none.ico"},
+        ErrorCase{"manifest without an assembly", "-o out.exe --manifest big.bin src", 1,
+                  "is not an application manifest"}));
 
 TEST_F(MakeRoundTrip, OutputInsideThePackedFolderIsNotPackedIntoItself) {
     make_source("src");
     ASSERT_EQ(make("-o src/setup.exe src"), 0) << err_;
-    ASSERT_EQ(make("-o src/setup.exe src"), 0) << err_;
     ASSERT_EQ(sh("unzip -Z1 src/setup.exe"), 0);
     EXPECT_THAT(out_, ::testing::Not(::testing::HasSubstr("setup.exe")));
     EXPECT_THAT(out_, ::testing::Not(::testing::HasSubstr(".TMP")));
+    // Once it exists, it is a file of the folder: not replaced.
+    std::string first = test::read_file(dir.file("src/setup.exe"));
+    EXPECT_EQ(make("-o src/setup.exe src"), 1);
+    EXPECT_THAT(err_, ::testing::HasSubstr("a file of the folder being packed"));
+    EXPECT_EQ(test::read_file(dir.file("src/setup.exe")), first);
 }
+
+struct InputCase {
+    const char* what;
+    const char* args;    // in a folder with src/, io/, input.zip, pw.txt, note.txt, own-stub.bin and links
+    const char* victim;  // the input that must stay as it was
+    const char* message;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputNeverReplacesAnInput : public MakeRoundTrip, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(OutputNeverReplacesAnInput, RefusedAndTheInputKept) {
+    const InputCase& k = GetParam();
+    make_source("src");
+    ASSERT_EQ(sh("mkdir io && echo keep > io/keep.txt && (cd src && zip -qr ../input.zip .) && "
+                 "echo Sesame > pw.txt && echo note > note.txt && ln src/numbers.txt hard-link.exe && "
+                 "ln -s input.zip soft-link.exe && head -c 20000 /dev/zero > own-stub.bin"),
+              0);
+    std::string before = test::read_file(dir.file(k.victim));
+    EXPECT_EQ(sh(sq(make_) + " " + k.args), 1) << k.what << ": " << err_;
+    EXPECT_THAT(err_, ::testing::HasSubstr(k.message)) << k.what;
+    EXPECT_EQ(test::read_file(dir.file(k.victim)), before) << k.what;
+    EXPECT_EQ(sh("test -z \"$(ls . io src | grep -i '^qvm.*\\.tmp$')\""), 0) << k.what << ": a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputNeverReplacesAnInput,
+    ::testing::Values(
+        InputCase{"a file of the folder", "--stub own-stub.bin -o io/keep.txt io", "io/keep.txt",
+                  "the output io/keep.txt is io/keep.txt, a file of the folder being packed"},
+        InputCase{"a file deeper in the folder", "--stub own-stub.bin -o src/docs/deeper/deep.txt src",
+                  "src/docs/deeper/deep.txt", "a file of the folder being packed"},
+        InputCase{"a hard link to a file of the folder", "--stub own-stub.bin -o hard-link.exe src",
+                  "src/numbers.txt", "a file of the folder being packed"},
+        InputCase{"the .zip taken", "--stub own-stub.bin -o input.zip input.zip", "input.zip",
+                  "the output input.zip is the input input.zip"},
+        InputCase{"a link to the .zip taken", "--stub own-stub.bin -o soft-link.exe input.zip", "input.zip",
+                  "is the input input.zip"},
+        InputCase{"the stub", "--stub own-stub.bin -o own-stub.bin src", "own-stub.bin", "is the stub own-stub.bin"},
+        InputCase{"the password file", "--stub own-stub.bin --password-file pw.txt -o pw.txt src", "pw.txt",
+                  "is the password file pw.txt"},
+        InputCase{"the comment file", "--stub own-stub.bin --comment @note.txt -o note.txt src", "note.txt",
+                  "is the comment file note.txt"},
+        InputCase{"a folder", "--stub own-stub.bin -o io src", "io/keep.txt", "the output io is a folder"}));
+
+// Links to folders: skipped and named by default; followed with --follow-links, except
+// back into a folder that holds them (a loop) or to a folder packed already.
+struct LinkCase {
+    const char* what;
+    const char* links;    // made in src/ (which holds a.txt, sub/b.txt) beside ext/ (c.txt)
+    const char* options;
+    const char* members;  // unzip -Z1, sorted, joined by " "
+    const char* said;     // on standard error; "" for nothing
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.what; }
+
+class FolderLinks : public MakeRoundTrip, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(FolderLinks, AreFollowedOnlyWhenAskedAndNeverInALoop) {
+    const LinkCase& k = GetParam();
+    ASSERT_EQ(sh(std::string("mkdir -p src/sub ext && echo a > src/a.txt && echo b > src/sub/b.txt && "
+                             "echo c > ext/c.txt && cd src && ") + k.links),
+              0);
+    ASSERT_EQ(make(std::string("-q -o out.exe ") + k.options + " src"), 0) << k.what << ": " << err_;
+    std::string said = err_;
+    ASSERT_EQ(sh("unzip -Z1 out.exe | LC_ALL=C sort | tr '\\n' ' '"), 0);
+    EXPECT_EQ(out_, std::string(k.members) + " ") << k.what;
+    if (*k.said) {
+        EXPECT_THAT(said, ::testing::HasSubstr(k.said)) << k.what;
+    } else {
+        EXPECT_EQ(said, "") << k.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderLinks,
+    ::testing::Values(
+        LinkCase{"a loop, not followed", "ln -s .. sub/up", "", "a.txt sub/ sub/b.txt",
+                 "skipped src/sub/up: a link to a folder (--follow-links packs what it leads to)"},
+        LinkCase{"a loop, followed", "ln -s .. sub/up && ln -s . self", "--follow-links", "a.txt sub/ sub/b.txt",
+                 "skipped src/self: it leads back into a folder that holds it (a loop)"},
+        LinkCase{"a fan-out, followed", "ln -s sub l1 && ln -s sub l2 && ln -s l1 l3", "--follow-links",
+                 "a.txt sub/ sub/b.txt", "skipped src/l3: it leads to src/sub, packed already"},
+        LinkCase{"a fan-out to a folder outside, followed", "ln -s ../ext l1 && ln -s ../ext l2", "--follow-links",
+                 "a.txt l1/ l1/c.txt sub/ sub/b.txt", "skipped src/l2: it leads to src/l1, packed already"},
+        LinkCase{"a folder outside, followed", "ln -s ../ext outside", "--follow-links",
+                 "a.txt outside/ outside/c.txt sub/ sub/b.txt", ""},
+        LinkCase{"a folder outside, not followed", "ln -s ../ext outside", "", "a.txt sub/ sub/b.txt",
+                 "skipped src/outside: a link to a folder"},
+        LinkCase{"a link to a file is packed as the file", "ln -s ../ext/c.txt c-link.txt", "",
+                 "a.txt c-link.txt sub/ sub/b.txt", ""}));
+
+#ifndef _WIN32
+// Ctrl-C or a termination request while the output is written: the temporary file goes,
+// the output stays as it was. The stub is a named pipe that nobody writes, so the
+// builder waits in the middle of its output until the signal comes.
+class Interrupted : public MakeRoundTrip, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Interrupted, RemovesTheTemporaryFile) {
+    int number = GetParam();
+    make_source("src");
+    ASSERT_EQ(::mkfifo(dir.file("stub.fifo").c_str(), 0600), 0);
+    test::write_file(dir.file("out.exe"), "previous\n");
+    std::string output = dir.file("out.exe"), stub = dir.file("stub.fifo"), input = dir.file("src");
+    std::vector<std::string> args = {make_, "-q", "--stub", stub, "-o", output, input};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Started directly, not from a shell, which would have the job ignore SIGINT.
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, make_.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    auto temporary_files = [&] {
+        int n = 0;
+        for (const auto& e : sfs::directory_iterator(dir.path()))
+            if (e.path().extension() == ".TMP") ++n;
+        return n;
+    };
+    for (int i = 0; i < 200 && temporary_files() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(temporary_files(), 1) << "the builder made no temporary file";
+    ::kill(pid, number);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the builder did not end after signal " << number;
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "it ends as the signal ends it";
+    EXPECT_EQ(temporary_files(), 0);
+    EXPECT_EQ(test::read_file(output), "previous\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+#endif
 
 TEST_F(MakeRoundTrip, HelpNamesTheStubAndTheOptions) {
     ASSERT_EQ(make("--help"), 0);
-    for (const char* text : {"--stub FILE", "qvsfx-cli", "--password-file", "--extension MARKER.EXT=COMMAND",
+    for (const char* text : {"--stub FILE", "qvsfx.exe", "--password-file", "--extension MARKER.EXT=COMMAND",
+                             "--follow-links", "--flat",
                              "--overwrite=prompt|always|never", "--comment TEXT|@FILE"})
         EXPECT_THAT(out_, ::testing::HasSubstr(text));
+}
+
+TEST_F(MakeRoundTrip, PublisherResourcesFromLinux) {
+    // The Linux qvsfx-make edits the Windows stub's resources; the tests' own PE reader
+    // (tests/wine/pe_reader.py) reads them back.
+    std::string windows_stub = (sfs::path(make_).parent_path() / "qvsfx.exe").string();
+    if (env("QVSFX_WINDOWS_STUB").empty() || !test::file_exists(windows_stub))
+        GTEST_SKIP() << "this build has no Windows self-extractor beside qvsfx-make";
+    make_source("src");
+    std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06", 26) + "data";
+    test::write_file(dir.file("app.ico"), ico_file(1, {{kGoodImage, 0}, {png, 0}}));
+    ASSERT_EQ(make("-o setup.exe --stub " + sq(windows_stub) + " --icon app.ico --version-info 'LegalCopyright=\u00a9 Acme' "
+                   "--product-version 1.2.3.4 --file-version 5.6 --elevate src"),
+              0)
+        << err_;
+    ASSERT_EQ(sh("PYTHONIOENCODING=utf-8 python3 " + sq(env("PE_READER")) + " setup.exe app.ico"), 0) << err_;
+    for (const char* line : {"layout: consistent\n", "checksum: right\n", "icon: 16x16 32-bit, 16x16 32-bit\n",
+                             "icon images: those of the .ico\n", "version: file 5.6.0.0, product 1.2.3.4\n",
+                             "version text: LegalCopyright=\u00a9 Acme\n", "version text: FileVersion=5.6\n",
+                             "execution level: requireAdministrator\n"})
+        EXPECT_THAT(out_, ::testing::HasSubstr(line));
+    expect_unzip_test("setup.exe");
+    expect_cli_lists("setup.exe", 9);
+}
+
+TEST_F(MakeRoundTrip, SameFolderGivesTheSameBytes) {
+    make_source("src");
+    // A copy with the files' times kept and other folder times: the folders take the
+    // newest time of what they hold, so both builds are the same.
+    ASSERT_EQ(sh("cp -a src copy && touch -d '2020-05-06 07:08:10' copy copy/docs copy/empty-dir && "
+                 "touch -d '2011-03-04 05:06:08' src/empty-dir"),
+              0);
+    ASSERT_EQ(make("-o a.exe src"), 0) << err_;
+    ASSERT_EQ(make("-o b.exe copy"), 0) << err_;
+    EXPECT_EQ(test::read_file(dir.file("a.exe")), test::read_file(dir.file("b.exe")));
+    ASSERT_EQ(sh("TZ=UTC zipinfo -T a.exe"), 0) << err_;
+    EXPECT_THAT(out_, ::testing::HasSubstr("20110304.050608 docs/"));
+    EXPECT_THAT(out_, ::testing::HasSubstr("19800101.000000 empty-dir/"));
+}
+
+TEST_F(MakeRoundTrip, SourceDateEpochClampsNewerTimes) {
+    make_source("src");
+    ASSERT_EQ(sh("touch -d '1999-12-31 23:59:58' src/numbers.txt"), 0);
+    // 2005-01-01 00:00:00 UTC: the older file keeps its time, the rest take the epoch;
+    // the option wins over the variable.
+    for (const std::string& how : {std::string("SOURCE_DATE_EPOCH=1104537600 ") + sq(make_) + " " + stub_option_,
+                                   "SOURCE_DATE_EPOCH=0 " + sq(make_) + " " + stub_option_ + "--source-date-epoch 1104537600 "}) {
+        ASSERT_EQ(sh("TZ=UTC " + how + "-o clamped.exe src"), 0) << err_;
+        ASSERT_EQ(sh("TZ=UTC zipinfo -T clamped.exe"), 0) << err_;
+        EXPECT_THAT(out_, ::testing::HasSubstr("19991231.235958 numbers.txt"));
+        EXPECT_THAT(out_, ::testing::HasSubstr("20050101.000000 docs/deeper/deep.txt"));
+        EXPECT_THAT(out_, ::testing::HasSubstr("20050101.000000 empty-dir/"));
+        EXPECT_THAT(out_, ::testing::Not(::testing::HasSubstr(" 2011")));
+    }
+}
+
+TEST_F(MakeRoundTrip, InfoTellsWhatASelfExtractorHolds) {
+    make_source("src");
+    ASSERT_EQ(make("-o setup.exe --caption 'Hello Setup' --dest 'C:\\HELLO' --run 'notepad %0README.TXT' "
+                   "--run-after --recreate-dirs --overwrite=never src"),
+              0)
+        << err_;
+    ASSERT_EQ(sh(sq(make_) + " --info setup.exe"), 0) << err_;
+    // Sanitizer builds bring a stub of their own, which is no program.
+    bool native = stub_option_.find("small-stub") == std::string::npos;
+    EXPECT_THAT(out_, ::testing::HasSubstr(native ? "Stub: native, " : "Stub: unknown, ")) << out_;
+    for (const char* line : {"Signed: no", "Caption: Hello Setup", "Destination: C:\\HELLO",
+                             "Run after extraction: notepad %0README.TXT",
+                             "Options: --recreate-dirs --overwrite=never --run-after", "Members: 9, ",
+                             "       150,000  docs/noise.bin\n", "             0  empty-dir/\n"})
+        EXPECT_THAT(out_, ::testing::HasSubstr(line)) << out_;
+    // A file that is no self-extractor: the engine's message for a damaged archive, and
+    // its number plus 60.
+    test::write_file(dir.file("plain.txt"), "hello\n");
+    EXPECT_EQ(sh(sq(make_) + " --info plain.txt"), 122) << out_ << err_;
+    EXPECT_THAT(out_, ::testing::HasSubstr("Configuration: none"));
+    EXPECT_THAT(err_, ::testing::HasSubstr("File too small for valid .ZIP data"));
 }
 
 }  // namespace

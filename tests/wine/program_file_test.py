@@ -8,75 +8,15 @@ import struct
 import sys
 import unittest
 
+from pe_reader import RT_GROUP_ICON, RT_MANIFEST, RT_STRING, PeFile
+
 # The self-extractor's size limit. Every byte of it is in each self-extractor a user
 # downloads; Info-ZIP's Linux self-extractor stub is 85 KB.
 SIZE_LIMIT = 128 * 1024
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comdlg32.dll", "advapi32.dll", "msvcrt.dll"}
-RT_ICON, RT_STRING, RT_GROUP_ICON, RT_MANIFEST = 3, 6, 14, 24
 LANGUAGE = 1033
 
 EXE = sys.argv.pop(1) if len(sys.argv) > 1 else ""
-
-
-class PeFile:
-    """The parts of a PE file these checks read: sections, imports and resources."""
-
-    def __init__(self, data):
-        self.data = data
-        pe = struct.unpack_from("<I", data, 0x3C)[0]
-        assert data[pe:pe + 4] == b"PE\0\0", "not a PE file"
-        sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
-        optional = pe + 24
-        self.directories = optional + 96  # PE32: after the 96 bytes of fixed fields
-        self.sections = []
-        table = optional + optional_size
-        for i in range(sections):
-            name, vsize, vaddr, rsize, raddr = struct.unpack_from("<8sIIII", data, table + 40 * i)
-            self.sections.append((vaddr, max(vsize, rsize), raddr))
-
-    def offset(self, rva):
-        for vaddr, size, raddr in self.sections:
-            if vaddr <= rva < vaddr + size:
-                return rva - vaddr + raddr
-        raise ValueError("address %#x outside every section" % rva)
-
-    def directory(self, index):
-        return struct.unpack_from("<II", self.data, self.directories + 8 * index)
-
-    def c_string(self, at):
-        return self.data[at:self.data.index(b"\0", at)].decode("ascii")
-
-    def imported_dlls(self):
-        rva, _ = self.directory(1)
-        at, names = self.offset(rva), []
-        while True:
-            lookup, _, _, name, thunks = struct.unpack_from("<IIIII", self.data, at)
-            if name == 0:
-                return names
-            names.append(self.c_string(self.offset(name)))
-            at += 20
-
-    def resources(self):
-        """{(type, id, language): bytes}; names that are strings come as text."""
-        base = self.offset(self.directory(2)[0])
-        found = {}
-
-        def walk(table, path):
-            named, numbered = struct.unpack_from("<12xHH", self.data, base + table)
-            for i in range(named + numbered):
-                key, target = struct.unpack_from("<II", self.data, base + table + 16 + 8 * i)
-                if key & 0x80000000:
-                    at = base + (key & 0x7FFFFFFF)
-                    length = struct.unpack_from("<H", self.data, at)[0]
-                    key = self.data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
-                if target & 0x80000000:
-                    walk(target & 0x7FFFFFFF, path + (key,))
-                else:
-                    rva, size = struct.unpack_from("<II", self.data, base + target)
-                    found[path + (key,)] = self.data[self.offset(rva):self.offset(rva) + size]
-
-        walk(0, ())
-        return found
 
 
 class ProgramFile(unittest.TestCase):

@@ -33,5 +33,6 @@ time_t unix_from_dos(uint32_t dos) {
 namespace fs {
 
 uint32_t dos_now() { return posix::dos_from_unix(::time(nullptr)); }
+uint32_t dos_from_unix_time(int64_t seconds) { return posix::dos_from_unix(static_cast<time_t>(seconds)); }
 
 }  // namespace fs
