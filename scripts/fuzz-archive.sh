@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-out=build/fuzz
+# FUZZ_OUT keeps a long run apart from the short runs of the test command.
+out=${FUZZ_OUT:-build/fuzz}
 mkdir -p "$out/archive-corpus"
 flags=(-std=c++20 -O1 -g -fno-exceptions -fno-rtti -fsanitize=fuzzer,address,undefined
        -fno-sanitize=vptr -fno-sanitize-recover=all -Isrc)

@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-out=build/fuzz
+# FUZZ_OUT keeps a long run apart from the short runs of the test command.
+out=${FUZZ_OUT:-build/fuzz}
 mkdir -p "$out/inflate-corpus"
 flags=(-std=c++20 -O2 -g -fno-exceptions -fno-rtti -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=all -Isrc -Itests/inflate)

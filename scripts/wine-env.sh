@@ -21,6 +21,7 @@ wine_env_start() {
     echo "preparing the Wine prefix $WINEPREFIX (first run only)"
     wineboot -i >/dev/null 2>&1 || true
   fi
+  wine_floppy_setup
   # A persistent server for the prefix, so that each test program starts quickly.
   wineserver -p >/dev/null 2>&1 || true
   # Start the prefix's background services now, with their output going nowhere: a
@@ -31,6 +32,23 @@ wine_env_start() {
   if [ -n "${DISPLAY:-}" ]; then
     wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
   fi
+}
+
+# Drive A: is a removable drive whose "disk" is the folder $WINEPREFIX/floppy-a: the
+# tests of spanned sets and volume labels put a disk's files and its label (the file
+# .windows-label) there. Wine reads a drive's type when its server starts, so a server
+# started here for the change is ended again.
+wine_floppy_setup() {
+  # Wine reads the label once per server, so the drive holds the label of a first disk
+  # of a spanned set when the server starts (tests/wine/ui_cases_extra.py, SpannedSet).
+  [ -d "$WINEPREFIX/floppy-a" ] && printf 'PKBACK# 001' > "$WINEPREFIX/floppy-a/.windows-label"
+  [ -L "$WINEPREFIX/dosdevices/a:" ] && return 0
+  mkdir -p "$WINEPREFIX/floppy-a" "$WINEPREFIX/dosdevices"
+  printf 'PKBACK# 001' > "$WINEPREFIX/floppy-a/.windows-label"
+  ln -s "$WINEPREFIX/floppy-a" "$WINEPREFIX/dosdevices/a:"
+  wine reg add 'HKLM\Software\Wine\Drives' /v a: /d floppy /f </dev/null >/dev/null 2>&1 || true
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
 }
 
 wine_env_stop() {

@@ -17,7 +17,6 @@
 #include "extract/archive_session.h"
 #include "options/option_parser.h"
 #include "options/option_settings.h"
-#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 
@@ -41,7 +40,8 @@ void usage() {
         "  -OVERWRITE | -NEVER  replace existing files / never replace them\n"
         "                       (otherwise asked on a terminal, replaced in scripts)\n"
         "  -PASSWORD[=TEXT]     try encrypted members (asked on a terminal)\n"
-        "  -INCLUDE=SPEC,...  -EXCLUDE=SPEC,...   select members by wildcard\n"
+        "  -INCLUDE=SPEC  -EXCLUDE=SPEC   select members by one wildcard spec each\n"
+        "                       (its commas are part of it; @FILE reads a list file)\n"
         "  -AFTER=DATE  -BEFORE=DATE   select members by date\n"
         "  -MASK=[-]HIDDEN,[-]SYSTEM,[-]READONLY   attributes to keep\n"
         "  -VOLUME=CURRENT      apply volume-label members\n"
@@ -84,11 +84,12 @@ int make_destination(const char* dir) {
         *p = keep;
     }
     fs::fs_make_dir(path);
-    fs::FileInfo info;
-    fs::Handle h = fs::fs_find_first(path, &info);
-    if (h == fs::kInvalidHandle) return 1;
-    fs::fs_find_close(h);
-    return (info.attributes & fs::kAttrDirectory) ? 0 : 1;
+    // A directory is what the program can enter; a lookup would not find a drive's root
+    // ("A:\").
+    char here[fs::kPathMax];
+    if (fs::fs_get_cwd(here) != 0 || fs::fs_set_cwd(path) != 0) return 1;
+    fs::fs_set_cwd(here);
+    return 0;
 }
 
 void list_directory(ArchiveSession& session) {
@@ -99,10 +100,10 @@ void list_directory(ArchiveSession& session) {
     for (uint32_t i = 0; i < session.entry_count(); ++i) {
         const CentralEntry& e = session.entries()[i];
         uint32_t d = e.dos_date(), t = e.dos_time();
-        char shown[4 * fs::kPathMax];
-        cp::ansi_to_console(shown, sizeof shown, e.name(), e.name_length());
-        std::printf("%10u %10u %-6u %04u-%02u-%02u %02u:%02u %s\n", e.uncompressed_size(), e.compressed_size(),
-                    e.method(), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11, (t >> 5) & 63, shown);
+        std::printf("%10u %10u %-6u %04u-%02u-%02u %02u:%02u ", e.uncompressed_size(), e.compressed_size(),
+                    e.method(), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11, (t >> 5) & 63);
+        print_console_text(stdout, e.name(), e.name_length());
+        std::fputc('\n', stdout);
         total += e.uncompressed_size();
     }
     std::printf("%10llu %21s %u member(s)\n", static_cast<unsigned long long>(total), "", session.entry_count());
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
     g_events = &events;
     set_event_sink(&events);
     run_command(dest ? dest : "");
+    events.finish();
     set_event_sink(nullptr);
     g_events = nullptr;
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 
 #include "archive/central_entry.h"
 #include "common/crc32.h"
+#include "extract/device_names.h"
 #include "extract/extract_run.h"
 #include "extract/front_end.h"
 #include "extract/run_host.h"
@@ -142,6 +143,11 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
     uint32_t attributes = output_attributes(entry, settings.Mask);
     if (attributes & fs::kAttrVolumeLabel) {
         *ready = apply_volume_label(run) != 0;
+        return Fault();
+    }
+    // A label is no file; anything else under a device's name would open the device.
+    if (fs::fs_reserves_device_names() && names_windows_device(m.member_name)) {
+        run.context.host.warning(WarningCode::IllegalPath, m.member_name);
         return Fault();
     }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "options/option_parser.h"
 #include "options/option_settings.h"
@@ -20,17 +21,21 @@ struct OpenListFile {
 bool is_leading_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A PASSWORD option from a list file points into the line buffer, which the next line
-// overwrites and which ends with the list file. Its password moves to the settings'
-// own buffer, which the password prompt can also write into.
-void keep_password_from(OptionSettings& s, const char* line) {
+// overwrites and which ends with the list file. Its password moves, whole, to a copy
+// the settings own (the command line takes 40 characters, a line up to 250); the
+// password prompt answers into the settings' own store and never writes there.
+// False when the copy cannot be made.
+bool keep_password_from(OptionSettings& s, const char* line) {
     auto at = reinterpret_cast<uintptr_t>(s.password_text);
     auto start = reinterpret_cast<uintptr_t>(line);
-    if (!s.password_text || at < start || at >= start + kListLineSize) return;
-    size_t n = std::strlen(s.password_text);
-    if (n > kPasswordSize - 1) n = kPasswordSize - 1;
-    std::memmove(s.password_store, s.password_text, n);
-    s.password_store[n] = '\0';
-    s.password_text = s.password_store;
+    if (!s.password_text || at < start || at >= start + kListLineSize) return true;
+    size_t size = std::strlen(s.password_text) + 1;
+    OwnedText copy(new (std::nothrow) char[size]);
+    if (!copy) return false;
+    std::memcpy(copy.get(), s.password_text, size);
+    s.list_password = std::move(copy);
+    s.password_text = s.list_password.get();
+    return true;
 }
 
 }  // namespace
@@ -101,7 +106,7 @@ Fault read_list_file(OptionContext& context, const char* name, bool exclude) {
         Fault fault;
         if (is_option_char(context.settings, *p)) {
             fault = apply_option(context, p + 1);
-            if (!fault) keep_password_from(context.settings, line);
+            if (!fault && !keep_password_from(context.settings, line)) fault = Fault(ErrorCode::OutOfMemory);
         } else if (exclude) {
             if (!add_exclude_spec(context.specs, p)) fault = Fault(ErrorCode::OutOfMemory);
         } else {

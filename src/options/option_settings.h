@@ -133,4 +133,6 @@ public:
     // PASSWORD without a value, and PASSWORD from a list-file line (whose buffer does not
     // outlive the list file).
     char password_store[kPasswordSize] = {};
+    // A PASSWORD value from a list-file line, kept whole after the line is gone.
+    OwnedText list_password;
 };

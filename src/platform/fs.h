@@ -81,6 +81,9 @@ int fs_set_attributes(const char* name, uint32_t attributes);
 int fs_set_time(Handle h, uint32_t dos_stamp);
 // Removes a file; 0/1.
 int fs_delete(const char* name);
+// True where the system opens a device for a file name such as NUL or COM1.LOG
+// (Windows); the extraction refuses such member names there.
+bool fs_reserves_device_names();
 // Renames a file, replacing the target if present; 0/1.
 int fs_rename(const char* from, const char* to);
 

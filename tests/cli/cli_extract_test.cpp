@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -160,6 +161,28 @@ TEST_F(CliExtract, MemberSelectionFromTheCommandLine) {
     EXPECT_TRUE(test::file_exists(d + "/out/docs/deep/numbers.txt"));
     EXPECT_FALSE(test::file_exists(d + "/out/a.txt"));
     EXPECT_FALSE(test::file_exists(d + "/out/docs/random.bin"));
+}
+
+// A read-only member in a folder that the run makes, with its read-only attribute kept
+// (MASK=READONLY): the folder must stay writable, or the member's open in it fails.
+// Root passes any folder's mode, so as root the program runs as the user nobody.
+TEST_F(CliExtract, ReadOnlyMemberInANewFolderForAnOrdinaryUser) {
+    std::string as_user;
+    if (::geteuid() == 0) {
+        if (!test::have_tool("setpriv")) GTEST_SKIP() << "setpriv missing: cannot run as an ordinary user";
+        ASSERT_EQ(sh("chown -R nobody ."), 0);
+        as_user = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    }
+    ASSERT_EQ(sh("python3 -c \"import zipfile\n"
+                 "i = zipfile.ZipInfo('sub/ro.txt', (2021, 3, 4, 5, 6, 8)); i.create_system = 0; i.external_attr = 0x21\n"
+                 "zipfile.ZipFile('ro.zip', 'w').writestr(i, 'read only')\""),
+              0);
+    EXPECT_EQ(sh(as_user + "'" + kCli + "' -directories -MASK=READONLY --dest=out ro.zip >cli.out 2>cli.err"), 0)
+        << err();
+    EXPECT_EQ(test::read_file(d + "/out/sub/ro.txt"), "read only");
+    struct stat st;
+    ASSERT_EQ(::stat((d + "/out/sub/ro.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u) << "the member keeps its read-only attribute";
 }
 
 }  // namespace

@@ -47,6 +47,19 @@ TEST_F(PasswordTest, RightPasswordFromTheOptionList) {
     EXPECT_EQ(test::read_file(dir.file("out/two.txt")), "secret two.txt");
 }
 
+// A list file's password counts whole, as the option list's does: 40 characters here,
+// more than the 31 that the prompt answers with.
+TEST_F(PasswordTest, LongPasswordFromAListFile) {
+    const std::string password = "a password of forty characters, exactly.";
+    ASSERT_EQ(password.size(), 40u);
+    test::write_file(dir.file("pw.lst"), "-PASSWORD=" + password + "\n");
+    test::ScriptedFrontEnd fe;
+    auto r = test::run_engine(write(encrypted_archive(password)), {"-test", "@pw.lst"}, &fe);
+    EXPECT_THAT(r.warnings(), ElementsAre());
+    EXPECT_TRUE(fe.asked.empty());
+    EXPECT_EQ(r.good_count, 2);
+}
+
 TEST_F(PasswordTest, FivePromptsThenIncorrectPassword) {
     test::ScriptedFrontEnd fe;
     for (int i = 0; i < 5; ++i) fe.password_answers.push_back({kPasswordTry, "wrong" + std::to_string(i)});

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/report.h"
+#include "extract/device_names.h"
 #include "extract/extract_run.h"
 #include "extract_harness.h"
 
@@ -99,6 +100,74 @@ TEST_F(ExtractRunTest, NamesThatLeaveTheDestinationAreRefused) {
     // Nothing at all was written anywhere below the scratch folder but the archive.
     for (auto& p : std::filesystem::recursive_directory_iterator(dir.path()))
         EXPECT_TRUE(p.is_directory() || p.path().filename() == "a.zip") << p.path();
+}
+
+TEST(DeviceNames, WindowsDeviceNamesInAnyComponent) {
+    for (const char* name : {"NUL", "nul.txt", "sub/COM1.log", "aux.c", "Con", "PRN.", "lpt9", "COM3 ", "NUL .txt",
+                             "con/x.txt", "a/b/LpT1.tar.gz", "prn...", "COM\xB9", "conout$", "a/nul  .x/b"})
+        EXPECT_TRUE(names_windows_device(name)) << name;
+    for (const char* name : {"NULL", "nul_", "xnul", "COM", "COM0", "COM10", "LPT", "CONFIG.SYS", " NUL", "a.nul",
+                             "sub/auxiliary.c", "COMA", "", "docs/", "con-tents/x"})
+        EXPECT_FALSE(names_windows_device(name)) << name;
+}
+
+// Windows opens the device for such a name and the run would call the member
+// extracted; there they are refused like the other unsafe names. A POSIX system
+// has no such devices: the names are ordinary files and are extracted.
+TEST_F(ExtractRunTest, DeviceNamesAreRefusedOnWindows) {
+    for (const char* name : {"nul.txt", "sub/COM1.log", "aux.c", "CON .txt", "lpt2."}) {
+        ZipBuilder zip;
+        zip.add(name, "to a device");
+        zip.add("ok.txt", "ok");
+        auto r = test::run_engine(archive(zip), {"-directories", "-overwrite"}, nullptr, "out");
+#ifdef _WIN32
+        EXPECT_THAT(r.warnings(), ElementsAre(std::string("illegal path or drive specified:  ") + name)) << name;
+        EXPECT_EQ(r.good_count, 1) << name;
+#else
+        EXPECT_THAT(r.warnings(), ElementsAre()) << name;
+        EXPECT_EQ(r.good_count, 2) << name;
+        EXPECT_EQ(out(name), "to a device") << name;
+#endif
+        EXPECT_EQ(out("ok.txt"), "ok");
+    }
+}
+
+// A read-only file is never replaced, also with OVERWRITE: creating it fails, and the
+// warning names the path. On Linux this holds for root too, whose open alone succeeds.
+TEST_F(ExtractRunTest, ReadOnlyExistingFileIsNotReplaced) {
+    ZipBuilder zip;
+    zip.add("ro.txt", "new");
+    std::filesystem::create_directories(dir.file("out"));
+    const std::string kept = dir.file("out/ro.txt");
+    test::write_file(kept, "old");
+    ASSERT_EQ(fs::fs_set_attributes(kept.c_str(), fs::kAttrReadOnly), 0);
+    auto r = test::run_engine(archive(zip), {"-overwrite"}, nullptr, "out");
+    // Without DIRECTORIES the failed open first names the folder it could not make.
+    EXPECT_THAT(r.warnings(), ElementsAre("illegal path or drive specified:  out", "can't create:  out/ro.txt"));
+    EXPECT_EQ(r.good_count, 0);
+    EXPECT_EQ(out("ro.txt"), "old");
+    fs::fs_set_attributes(kept.c_str(), fs::kAttrNormal);
+}
+
+// MASK=READONLY keeps the read-only attribute, which the directory made for a member
+// also receives. On Windows that does not stop files from being created in it; on a
+// POSIX system the directory must stay writable, or the member's own open in it would
+// fail for every user but root.
+TEST_F(ExtractRunTest, ReadOnlyAttributeLeavesANewDirectoryWritable) {
+    ZipBuilder zip;
+    zip.add("sub/deeper/ro.txt", "inside").external_attributes = fs::kAttrReadOnly | fs::kAttrArchive;
+    auto r = test::run_engine(archive(zip), {"-directories", "-MASK=READONLY"}, nullptr, "out");
+    EXPECT_THAT(r.warnings(), ElementsAre());
+    EXPECT_EQ(r.good_count, 1);
+    EXPECT_EQ(out("sub/deeper/ro.txt"), "inside");
+#ifndef _WIN32
+    namespace sfs = std::filesystem;
+    for (const char* made : {"out/sub", "out/sub/deeper"})
+        EXPECT_NE(sfs::status(dir.file(made)).permissions() & sfs::perms::owner_write, sfs::perms::none) << made;
+    EXPECT_EQ(sfs::status(dir.file("out/sub/deeper/ro.txt")).permissions() & sfs::perms::all & ~sfs::perms::owner_exec,
+              sfs::perms::owner_read | sfs::perms::group_read | sfs::perms::others_read);
+#endif
+    fs::fs_set_attributes(dir.file("out/sub/deeper/ro.txt").c_str(), fs::kAttrNormal);
 }
 
 TEST_F(ExtractRunTest, OverwriteAnswers) {

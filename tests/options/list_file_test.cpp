@@ -118,13 +118,17 @@ TEST_F(ListFiles, NestedListFileHasItsOwnReader) {
     EXPECT_THAT(includes(), ElementsAre("last.txt", "inner2.txt", "inner1.txt", "first.txt"));
 }
 
-TEST_F(ListFiles, PasswordFromAListFileOutlivesTheLineBuffer) {
+// The password keeps its whole value, as one from the option list does, beyond the 31
+// characters the prompt answers with, and outlives the line buffer and the list file.
+TEST_F(ListFiles, PasswordFromAListFileOutlivesTheLineBufferWhole) {
     name_archive();
-    test::write_file("pw.lst", "-PASSWORD=FromList\nnext.txt\n");
-    parse({"@pw.lst"});
-    EXPECT_EQ(settings().Password, 1);
-    EXPECT_EQ(settings().password_text, settings().password_store);
-    EXPECT_STREQ(settings().password_text, "FromList");
+    const std::string long_password = "Forty-one characters and more: " + std::string(30, 'x') + "!";
+    for (const std::string& password : {std::string("FromList"), long_password}) {
+        test::write_file("pw.lst", "-PASSWORD=" + password + "\nnext-line-overwrites-the-buffer.txt\n");
+        parse({"@pw.lst"});
+        EXPECT_EQ(settings().Password, 1);
+        EXPECT_EQ(settings().password_text, std::string(password));
+    }
 }
 
 TEST_F(ListFiles, FailingOptionReportsTheSameNumberAsInTheList) {

@@ -31,6 +31,9 @@
 //   controls                every control of the current window: ID, class, text
 //   shot NAME               ask the caller for a screenshot of the current window
 //   exit [MS]               wait for the program to end; its exit status
+//   close TITLE [MS]        close every visible top-level window titled TITLE, of any
+//                           process (the shell's window for a program group), and wait
+//                           until none is left; how many there were
 // Every wait ends after MS milliseconds (default 20000). A step that fails prints
 // "FAIL reason", asks for a screenshot ("SHOT failure ..."), ends the program and makes
 // the driver exit with status 1. A screenshot request is a line
@@ -316,6 +319,39 @@ void step_exit(const std::vector<std::string>& w) {
     say("exit " + std::to_string(code));
 }
 
+struct TitleSearch {
+    std::string title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK look_for_title(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<TitleSearch*>(data);
+    char title[512] = {};
+    if (IsWindowVisible(window) && GetWindowTextA(window, title, sizeof title) && search->title == title)
+        search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> windows_titled(const std::string& title) {
+    TitleSearch search{title, {}};
+    EnumWindows(look_for_title, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void step_close(const std::vector<std::string>& w) {
+    need(w, 2);
+    DWORD limit = wait_of(w, 2);
+    size_t count = windows_titled(w[1]).size();
+    for (DWORD waited = 0;; waited += kPoll) {
+        std::vector<HWND> left = windows_titled(w[1]);
+        if (left.empty()) break;
+        for (HWND window : left) PostMessageA(window, WM_CLOSE, 0, 0);
+        if (waited >= limit) fail("a window " + quoted(w[1]) + " is still there after " + std::to_string(limit) + " ms");
+        Sleep(kPoll);
+    }
+    say("closed " + quoted(w[1]) + " " + std::to_string(count));
+}
+
 BOOL CALLBACK list_control(HWND child, LPARAM) {
     say("control " + std::to_string(GetDlgCtrlID(child)) + " " + class_of(child) + " " + quoted(text_of(child)) +
         (IsWindowVisible(child) ? "" : " hidden"));
@@ -386,6 +422,7 @@ void run_step(const std::vector<std::string>& w) {
         return request_shot(w[1], g_current);
     }
     if (verb == "exit") return step_exit(w);
+    if (verb == "close") return step_close(w);
     fail("unknown step '" + verb + "'");
 }
 

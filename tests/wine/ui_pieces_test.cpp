@@ -180,4 +180,71 @@ TEST(StringTable, LoadsByNumberIntoOwnedCopies) {
     EXPECT_STREQ(load_res_string(IDS_TESTING, nullptr, 5).get(), "Test");
 }
 
+// Every text the program can show from its string table, each loaded once, whole, as
+// the program loads it (256 characters at most; the longest, 416, has 130).
+TEST(StringTable, EveryTextLoadsWhole) {
+    struct Text {
+        uint32_t id;
+        const char* text;
+    };
+    const Text texts[] = {
+        {350, "An error was detected while creating the program group."},
+        {390, "An error was detected while registering the file extension(s)."},
+        {400, "System was out of memory, executable file was corrupt, or relocations were invalid."},
+        {402, "File was not found."},
+        {403, "Path was not found."},
+        {405, "Attempt was made to dynamically link to a task, or there was a sharing or network-protection error."},
+        {406, "Library required separate data segments for each task."},
+        {408, "There was insufficient memory to start the application."},
+        {410, "Windows version was incorrect."},
+        {411, "Executable file was invalid. Either it was not a Windows application or there was an error in the "
+              ".EXE image."},
+        {412, "Application was designed for a different operating system."},
+        {413, "Application was designed for MS-DOS 4.0."},
+        {414, "Type of executable file was unknown."},
+        {415, "Attempt was made to load a real-mode application (developed for an earlier version of Windows). "},
+        {416, "Attempt was made to load a second instance of an executable file containing multiple data segments "
+              "that were not marked read-only."},
+        {419, "Attempt was made to load a compressed executable file. The file must be decompressed before it can "
+              "be loaded."},
+        {420, "Dynamic-link library (DLL) file was invalid. One of the DLLs required to run this application was "
+              "corrupt."},
+        {421, "Application requires Microsoft Windows 32-bit extensions."},
+        {433, "Unknown Error."},
+        {452, "Invalid Options!"},
+        {454, "Cannot create directory:\n"},
+        {461, "DDE disconnected."},
+        {462, "A critical DDE error has occured."},
+        {480, "Warning"},
+        {490, "Extraction completed."},
+        {491, "Extraction completed with %d warning(s)."},
+        {492, "Test OK."},
+        {493, "Test completed with %d warning(s)."},
+        {501, "File '%s' already exists.\n\nWould you like to replace the existing file\n\nsize %s bytes modified on "
+              "%s %s"},
+        {502, "\n\nwith this one?\n\nsize %s bytes modified on %s %s"},
+        {503, "Create '%s' directory?"},
+        {504, "Do you want to exit?"},
+        {505, "\nDo you want to run the following program?\n"},
+        {506, "\nDo you want to create the following program group(s)?\n"},
+        {507, "\nDo you want to register the following extension(s)?\n"},
+        {511, "Extracted:"},
+        {512, "Skipping:"},
+        {514, "Testing..."},
+        {515, "Tested:"},
+        {530, " -AV"},
+        {531, "Authentic files Verified!   # %s"},
+        {532, "Authentic files Verified!   # %s\n%s"},
+        {550, "Insert Disk #%d"},
+        {551, "Insert Last Disk"},
+        {570, "qvarcfile"},
+        {571, "QVARC File"},
+    };
+    for (const Text& t : texts) EXPECT_EQ(std::string(ResString(t.id)), t.text) << t.id;
+    // The start failures without a text of their own load empty, which shows "Unknown
+    // Error." (433) instead.
+    for (uint32_t code : {1u, 4u, 7u, 9u, 17u, 18u, 32u})
+        EXPECT_EQ(std::string(ResString(IDS_START_FAILED_BASE + code)), "") << code;
+}
+
 }  // namespace

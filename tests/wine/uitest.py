@@ -43,7 +43,10 @@ TREE_TIME = time.mktime((2011, 3, 4, 5, 6, 8, 0, 0, -1))
 
 
 def winpath(path):
-    """The Wine name of a Linux path (drive Z: is the root)."""
+    """The Wine name of a Linux path (drive Z: is the root); a Windows path ("A:\\...")
+    stays as it is."""
+    if re.match(r"^[A-Za-z]:\\", path):
+        return path
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
@@ -159,9 +162,12 @@ def take_shot(line, out_pattern):
     os.remove(raw)
 
 
-def run_driver(sfx, steps, log, shot_pattern, cwd=None):
+def run_driver(sfx, steps, log, shot_pattern, cwd=None, actions=None):
     """Starts sfx under the UI driver and runs steps (lines of its script). The
-    transcript goes to the file log; screenshots to shot_pattern % NAME."""
+    transcript goes to the file log; screenshots to shot_pattern % NAME. A "shot NAME"
+    step whose NAME is a key of actions runs that function instead of taking the
+    picture, while the driver waits: the test acts on the world (inserts a disk) at
+    that point of the script."""
     script = log + ".script"
     with open(script, "w", encoding="cp1252") as f:
         f.write("start %s\n" % winpath(sfx))
@@ -175,7 +181,11 @@ def run_driver(sfx, steps, log, shot_pattern, cwd=None):
             line = raw.decode("cp1252").rstrip("\r\n")
             lines.append(line)
             if line.startswith("SHOT "):
-                take_shot(line, shot_pattern)
+                action = (actions or {}).get(line.split()[1])
+                if action:
+                    action()
+                else:
+                    take_shot(line, shot_pattern)
                 open(script + ".ack", "w").close()
 
     # The transcript is read beside the wait for the driver's end: a Wine process that
@@ -224,13 +234,14 @@ class SelfExtractorTest(unittest.TestCase):
         self.assertEqual(status, 0, "qvsfx-make failed: %s" % errors)
         return out
 
-    def drive(self, sfx, steps):
-        """Runs steps under the driver; a failing run fails the test, naming its log and
-        its screenshot."""
+    def drive(self, sfx, steps, actions=None):
+        """Runs steps under the driver (actions: see run_driver); a failing run fails the
+        test, naming its log and its screenshot."""
         self.runs += 1
         name = self.id().split(".", 1)[-1] + ("-%d" % self.runs if self.runs > 1 else "")
         log = os.path.join(LOGS, name + ".log")
-        transcript = run_driver(sfx, steps, log, os.path.join(LOGS, name + "-%s.png"), cwd=self.work)
+        transcript = run_driver(sfx, steps, log, os.path.join(LOGS, name + "-%s.png"), cwd=self.work,
+                                actions=actions)
         if transcript.failure or transcript.status != 0:
             self.fail("the UI driver failed: %s\nlog: %s\nscreenshot: %s\n%s" %
                       (transcript.failure, log, os.path.join(LOGS, name + "-failure.png"),

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "apps/cli/console_output.h"
+#include "apps/cli/visible_text.h"
 #include "extract/progress_events.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
@@ -14,8 +15,15 @@ constexpr uint32_t kBarThreshold = 4u << 20;
 }  // namespace
 
 void print_console_text(FILE* stream, const char* text) {
-    char shown[2048];
-    cp::ansi_to_console(shown, sizeof shown, text, std::strlen(text));
+    print_console_text(stream, text, std::strlen(text));
+}
+
+void print_console_text(FILE* stream, const char* text, size_t length) {
+    // A name of 260 characters, each escaped in four, and the text around it.
+    char visible[1400];
+    size_t n = escape_controls(visible, sizeof visible, text, length);
+    char shown[4 * sizeof visible];
+    cp::ansi_to_console(shown, sizeof shown, visible, n);
     std::fputs(shown, stream);
 }
 

@@ -156,6 +156,14 @@ Handle fs_open(const char* name, uint32_t access, uint32_t /*share*/, uint32_t d
     case kTruncateExisting: flags |= O_TRUNC; break;
     default: posix::set_error(sys::ERROR_INVALID_PARAMETER_CODE); return kInvalidHandle;
     }
+    // Windows refuses write access to a read-only file whoever asks; root here would be
+    // let in, so the file's mode decides, not only the open's result.
+    struct stat existing;
+    if (writes && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        (existing.st_mode & 0222) == 0) {
+        posix::set_error(sys::ERROR_ACCESS_DENIED_CODE);
+        return kInvalidHandle;
+    }
     mode_t mode = (flags_and_attributes & kAttrReadOnly) ? 0444 : 0666;
     int fd = ::open(path.c_str(), flags, mode);
     if (fd < 0) {
@@ -372,6 +380,10 @@ int fs_set_attributes(const char* name, uint32_t attributes) {
         posix::set_error_from_errno(errno, p);
         return 1;
     }
+    // A directory's read-only attribute does not keep Windows from creating files in it
+    // (Explorer uses it to mark customised folders); here it would, so a directory's
+    // mode is left as it is.
+    if (S_ISDIR(st.st_mode)) return 0;
     // Only read-only means something here; hidden, system and archive are accepted.
     mode_t mode = st.st_mode & 07777;
     if (attributes & kAttrReadOnly)
@@ -406,6 +418,10 @@ int fs_delete(const char* name) {
     }
     return 0;
 }
+
+// A POSIX system has no device names in a folder: NUL.TXT or COM1 is an ordinary file
+// here, which refusing would only lose.
+bool fs_reserves_device_names() { return false; }
 
 int fs_rename(const char* from, const char* to) {
     std::string a = posix::to_system_path(from), b = posix::to_system_path(to);

@@ -38,6 +38,16 @@ namespace fs {
 
 Handle fs_open(const char* name, uint32_t access, uint32_t share, uint32_t disposition,
                uint32_t flags_and_attributes) {
+    // A read-only file is never opened for writing, whatever the system's own check
+    // lets through (Wine run by root would): the attribute decides, as on Windows.
+    if (access & GENERIC_WRITE) {
+        DWORD attributes = GetFileAttributesA(name);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            (attributes & FILE_ATTRIBUTE_READONLY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return kInvalidHandle;
+        }
+    }
     HANDLE h = CreateFileA(name, access, share, nullptr, disposition, flags_and_attributes, nullptr);
     return h == INVALID_HANDLE_VALUE ? kInvalidHandle : reinterpret_cast<Handle>(h);
 }
@@ -127,6 +137,8 @@ int fs_set_time(Handle h, uint32_t dos_stamp) {
 }
 
 int fs_delete(const char* name) { return DeleteFileA(name) ? 0 : 1; }
+
+bool fs_reserves_device_names() { return true; }
 
 int fs_rename(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : 1;

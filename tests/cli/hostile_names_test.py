@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""qvsfx-cli on archives whose member names attack the user: names of Windows devices,
+and control characters that would forge lines or rewrite a terminal. Runs the native
+program, or the Windows one under Wine when a runner is given.
+
+    hostile_names_test.py QVSFX_CLI [WINE_RUN]
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
+WINE_RUN = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
+WINDOWS = bool(WINE_RUN)
+ILLEGAL = "illegal path or drive specified:  "
+# Bytes that must never reach the terminal raw: C0 controls but the line feeds that end
+# lines, DEL, and the C1 controls in their UTF-8 form.
+RAW_CONTROL = re.compile(rb"[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]")
+
+
+def make_zip(path, names):
+    with zipfile.ZipFile(path, "w") as z:
+        for name in names:
+            z.writestr(zipfile.ZipInfo(name, (2011, 3, 4, 5, 6, 8)), b"" if name.endswith("/") else b"data")
+
+
+class HostileNames(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="qvsfx-hostile-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+
+    def run_cli(self, *args):
+        command = ([WINE_RUN] if WINE_RUN else []) + [CLI] + list(args)
+        r = subprocess.run(command, cwd=self.work, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+        # The Windows console's line ends, read as the native ones.
+        return r.returncode, r.stdout.replace(b"\r\n", b"\n"), r.stderr.replace(b"\r\n", b"\n")
+
+    def archive(self, names):
+        path = os.path.join(self.work, "a.zip")
+        make_zip(path, names)
+        return "a.zip"
+
+    def test_device_names(self):
+        devices = ["nul.txt", "sub/COM1.log", "aux.c", "CON .txt", "lpt1.", "Prn"]
+        a = self.archive(devices + ["ok.txt"])
+        status, out, err = self.run_cli("-directories", "-overwrite", "--dest=out", a)
+        made = sorted(os.path.relpath(os.path.join(r, f), os.path.join(self.work, "out"))
+                      for r, _, fs in os.walk(os.path.join(self.work, "out")) for f in fs)
+        if WINDOWS:
+            # Refused as the other unsafe names are: the same warning, nothing written.
+            self.assertEqual(err.decode().splitlines(), [ILLEGAL + n for n in devices])
+            self.assertEqual(status, 1)
+            self.assertEqual(made, ["ok.txt"])
+            self.assertNotIn(b"nul.txt  OK", out)
+        else:
+            # Ordinary files on a POSIX system.
+            self.assertEqual(err, b"")
+            self.assertEqual(status, 0)
+            self.assertEqual(made, sorted(devices + ["ok.txt"]))
+
+    def test_control_characters_are_shown_escaped(self):
+        names = ["a\x1b[2Jb\x07.txt", "fake\r    Testing: ok.txt  OK\nz.txt", "del\x7f.txt",
+                 "c1\u009d0;title.txt", "tab\there.txt"]
+        shown = ["a\\x1b[2Jb\\x07.txt", "fake\\x0d    Testing: ok.txt  OK\\x0az.txt", "del\\x7f.txt",
+                 "c1\\x9d0;title.txt", "tab\\x09here.txt"]
+        a = self.archive(names)
+        for args in (["--list", a], ["-test", a], ["-directories", "--dest=out", a]):
+            status, out, err = self.run_cli(*args)
+            for stream in (out, err):
+                self.assertIsNone(RAW_CONTROL.search(stream), (args, stream))
+            text = (out + err).decode("utf-8" if not WINDOWS else "cp437", "replace")
+            # Every name is shown once, escaped: in a member line, or in its warning
+            # (the forged line holds ":", which is refused).
+            for name in shown:
+                self.assertIn(name, text, args)
+
+    def test_directory_member_that_comes_last_ends_its_line(self):
+        a = self.archive(["f.txt", "last/"])
+        status, out, err = self.run_cli("-directories", "--dest=out", a)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(out.decode().splitlines(keepends=True)[-1], " Extracting: out/last/\n")
+
+    def test_help_shows_one_include_spec(self):
+        _, _, err = self.run_cli("--help")
+        self.assertIn(b"-INCLUDE=SPEC ", err)
+        self.assertNotIn(b"SPEC,", err)
+
+
+if __name__ == "__main__":
+    if not CLI or not os.path.exists(CLI):
+        print("qvsfx-cli not found: %r" % CLI)
+        sys.exit(1)
+    unittest.main(verbosity=2)
