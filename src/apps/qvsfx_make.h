@@ -58,7 +58,7 @@ struct Settings {
     int level = 6;     // zlib's default; 0 stores every member
     bool password_from_terminal = false;
     std::string password_file;
-    std::string password;  // ANSI; empty for no encryption
+    std::string password;  // UTF-8; empty for no encryption
     bool quiet = false;
     bool comment_given = false;
     std::string comment;
@@ -94,9 +94,9 @@ int parse_command_line(int argc, char** argv, Settings& settings);
 int build(Settings& settings);
 // Resolves the password from the terminal or the password file; false on failure.
 bool obtain_password(Settings& settings);
-// Command-line and terminal text as ANSI (code page 1252), the self-extractor's texts;
-// false when a character has no ANSI form.
-bool to_ansi(const std::string& text, std::string* ansi);
+// Command-line and terminal text as the self-extractor's texts, UTF-8; false when it is
+// not valid UTF-8.
+bool to_program_text(const std::string& text, std::string* out);
 
 // The output, written to a temporary file beside the final name. Positions are whole-file
 // offsets; a ZIP archive cannot reach past 4 GiB, so neither can the file.
@@ -168,8 +168,8 @@ bool guard_output(const Settings& settings, OutputGuard* guard);
 
 // One file or folder of a packed folder.
 struct FolderEntry {
-    std::string path;  // on disk, ANSI
-    std::string name;  // relative, "/" separated, ANSI; directories end with "/"
+    std::string path;  // on disk, UTF-8
+    std::string name;  // relative, "/" separated, UTF-8; directories end with "/"
     bool directory = false;
     uint32_t dos_stamp = 0;
     uint32_t attributes = 0;
@@ -217,9 +217,9 @@ bool wrap_zip(Output& out, const Settings& settings);
 // reader's message shown, when it would not read.
 bool check_output(const Output& out);
 
-// The stored form of an ANSI member name ("/" separators): code page 437 when it holds
-// every character, else UTF-8 with utf8 set (general-purpose bit 11).
-std::string stored_name(const std::string& ansi, bool* utf8);
+// The stored form of a UTF-8 member name ("/" separators): as it is, with utf8 set
+// (general-purpose bit 11) when it holds anything beyond ASCII.
+std::string stored_name(const std::string& name, bool* utf8);
 
 // Traditional ZIP encryption of a member: the 12-byte header, then the data.
 class Encryptor {

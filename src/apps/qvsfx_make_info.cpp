@@ -15,17 +15,17 @@
 #include "engine/program_state.h"
 #include "engine/startup.h"
 #include "extract/archive_session.h"
-#include "platform/codepage.h"
+#include "platform/console.h"
 
 namespace make {
 
 namespace {
 
-// An ANSI text in the console's form.
-void print_text(const char* label, const char* ansi) {
-    char shown[4 * 1100];
-    cp::ansi_to_console(shown, sizeof shown, ansi, std::strlen(ansi));
-    std::printf("%s%s\n", label, shown);
+// A UTF-8 text on the console.
+void print_text(const char* label, const char* text) {
+    std::fputs(label, stdout);
+    con::console_write(stdout, text, std::strlen(text));
+    std::fputc('\n', stdout);
 }
 
 std::string thousands(uint64_t n) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "apps/qvsfx_make.h"
-#include "platform/codepage.h"
+#include "common/name_text.h"
 
 #ifndef QVSFX_VERSION
 #define QVSFX_VERSION "unknown"
@@ -161,8 +161,8 @@ bool apply_comment(Settings& s, Collected&, const std::string& v) {
     if (!v.empty() && v[0] == '@') {
         s.comment_file = v.substr(1);
         if (!read_whole_file(s.comment_file, &s.comment)) return fail("cannot read the comment file %s", v.c_str() + 1);
-    } else if (!to_ansi(v, &s.comment)) {
-        return usage_error("the comment has a character that Windows-1252 cannot hold");
+    } else if (!to_program_text(v, &s.comment)) {
+        return usage_error("the comment is not valid UTF-8");
     }
     if (s.comment.size() > 0xFFFF) return usage_error("the comment has %u bytes; a ZIP comment holds 65,535",
                                                       static_cast<unsigned>(s.comment.size()));
@@ -270,11 +270,11 @@ const OptionRow* find_short(char name) {
     return nullptr;
 }
 
-// A field of a "|"-separated item: ANSI, not empty, without "|".
-bool field(const char* what, const std::string& text, std::string* ansi) {
-    if (!to_ansi(text, ansi)) return usage_error("%s has a character that Windows-1252 cannot hold", what);
-    if (ansi->empty()) return usage_error("%s is empty", what);
-    if (ansi->find('|') != std::string::npos) return usage_error("%s holds \"|\", which separates fields", what);
+// A field of a "|"-separated item: UTF-8, not empty, without "|".
+bool field(const char* what, const std::string& text, std::string* out) {
+    if (!to_program_text(text, out)) return usage_error("%s is not valid UTF-8", what);
+    if (out->empty()) return usage_error("%s is empty", what);
+    if (out->find('|') != std::string::npos) return usage_error("%s holds \"|\", which separates fields", what);
     return true;
 }
 
@@ -288,9 +288,9 @@ bool set_item(SfxConfig& config, uint16_t id, const char* what, const std::strin
 }
 
 bool plain_item(SfxConfig& config, uint16_t id, const char* what, const std::string& text) {
-    std::string ansi;
-    if (!to_ansi(text, &ansi)) return usage_error("%s has a character that Windows-1252 cannot hold", what);
-    return set_item(config, id, what, ansi);
+    std::string value;
+    if (!to_program_text(text, &value)) return usage_error("%s is not valid UTF-8", what);
+    return set_item(config, id, what, value);
 }
 
 // "MARKER.EXT=COMMAND" as the two fields "MARKER.EXT" and "COMMAND".
@@ -342,19 +342,10 @@ bool build_configuration(Settings& s, const Collected& c) {
 
 }  // namespace
 
-bool to_ansi(const std::string& text, std::string* ansi) {
-#ifdef _WIN32
-    // The command line and the console already give ANSI text.
-    *ansi = text;
+bool to_program_text(const std::string& text, std::string* out) {
+    if (!utf8_valid(reinterpret_cast<const uint8_t*>(text.data()), text.size())) return false;
+    *out = text;
     return true;
-#else
-    ansi->assign(text.size(), '\0');
-    size_t n = cp::utf8_to_ansi(ansi->data(), ansi->size(), text.data(), text.size());
-    ansi->resize(n);
-    // A character without an ANSI form comes out as "_"; any "_" beyond those of the
-    // source is one.
-    return std::count(ansi->begin(), ansi->end(), '_') == std::count(text.begin(), text.end(), '_');
-#endif
 }
 
 int parse_command_line(int argc, char** argv, Settings& s) {

@@ -18,7 +18,7 @@ bool ask(const char* prompt, char* buffer, size_t capacity) {
     return con::console_read_line(buffer, capacity, false);
 }
 
-// The terminal gives ANSI text already.
+// The terminal gives UTF-8 text.
 bool from_terminal(std::string* password) {
     if (!con::console_is_interactive())
         return fail("--password asks on the terminal, and there is none; give --password-file FILE");
@@ -33,21 +33,21 @@ bool from_terminal(std::string* password) {
     return true;
 }
 
-// The file's first line, converted to ANSI like the command line.
+// The file's first line, UTF-8 like the command line.
 bool from_file(const std::string& path, std::string* password) {
     std::string bytes;
     if (!read_whole_file(path, &bytes)) return fail("cannot read the password file %s", path.c_str());
     std::string line = bytes.substr(0, bytes.find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!to_ansi(line, password)) return fail("the password has a character that Windows-1252 cannot hold");
+    if (!to_program_text(line, password)) return fail("the password is not valid UTF-8");
     return true;
 }
 
 }  // namespace
 
 bool obtain_password(Settings& s) {
-    // The self-extractor's user types it in an ANSI dialog, so the keys are made from
-    // the ANSI form.
+    // The self-extractor's user types it in a dialog whose texts are UTF-8, so the keys
+    // are made from the UTF-8 form.
     if (!(s.password_from_terminal ? from_terminal(&s.password) : from_file(s.password_file, &s.password)))
         return false;
     if (s.password.empty()) return fail("the password is empty");

@@ -10,7 +10,6 @@
 #include "apps/qvsfx_make.h"
 #include "apps/version_info.h"
 #include "archive/zip_records.h"
-#include "platform/codepage.h"
 #include "sfxconfig/config_block.h"
 
 namespace make {
@@ -36,18 +35,13 @@ const char kDefaultManifest[] =
     "      </requestedPrivileges>\n"
     "    </security>\n"
     "  </trustInfo>\n"
+    "  <application xmlns=\"urn:schemas-microsoft-com:asm.v3\">\n"
+    "    <windowsSettings>\n"
+    "      <activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8</activeCodePage>\n"
+    "    </windowsSettings>\n"
+    "  </application>\n"
     "</assembly>\n";
 
-// Command-line text as UTF-8: on Windows it comes in the ANSI code page.
-std::string utf8_of(const std::string& arg) {
-#ifdef _WIN32
-    std::string out(arg.size() * 3, '\0');
-    out.resize(cp::ansi_to_utf8(out.data(), out.size(), arg.data(), arg.size()));
-    return out;
-#else
-    return arg;
-#endif
-}
 
 // Sets the value of the level attribute of requestedExecutionLevel; false when the
 // manifest has no such attribute.
@@ -97,7 +91,7 @@ bool load_inputs(const StubEdits& e, Inputs* in) {
         std::string product = e.product_version, file = e.file_version;
         for (const auto& [key, value] : e.version_strings) {
             std::u16string text;
-            if (!version::utf8_to_utf16(utf8_of(value), &text))
+            if (!version::utf8_to_utf16(value, &text))
                 return fail("the version text of %s is not valid UTF-8", key.c_str());
             v.strings.emplace_back(key, text);
             // A version string that reads as numbers gives the fixed numbers too, unless

@@ -23,7 +23,7 @@ constexpr uint32_t kZip64Locator = 0x07064B50;
 constexpr uint32_t kZip64LocatorSize = 20;
 
 uint32_t header_total(const CentralEntry& e) {
-    return static_cast<uint32_t>(zip::kCentralSize) + e.name_length() + e.extra_length() + e.comment_length();
+    return static_cast<uint32_t>(zip::kCentralSize) + e.stored_name_length() + e.extra_length() + e.comment_length();
 }
 
 // Exactly count bytes of the reader's file at position.

@@ -1,7 +1,7 @@
 // The ZIP records qvsfx-make writes, and the stored form of member names.
 #include "apps/qvsfx_make.h"
 #include "archive/zip_records.h"
-#include "platform/codepage.h"
+#include "common/name_text.h"
 
 namespace make {
 
@@ -69,16 +69,9 @@ std::string end_record(uint32_t entries, uint32_t directory_size, uint32_t direc
     return e + comment;
 }
 
-std::string stored_name(const std::string& ansi, bool* utf8) {
-    std::string oem(ansi.size(), '\0');
-    if (cp::ansi_to_oem437(oem.data(), ansi.data(), ansi.size())) {
-        *utf8 = false;
-        return oem;
-    }
-    std::string out(ansi.size() * 3, '\0');
-    out.resize(cp::ansi_to_utf8(out.data(), out.size(), ansi.data(), ansi.size()));
-    *utf8 = true;
-    return out;
+std::string stored_name(const std::string& name, bool* utf8) {
+    *utf8 = !ascii_only(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+    return name;
 }
 
 }  // namespace make

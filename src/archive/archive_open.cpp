@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "archive/zip_reader.h"
-#include "platform/codepage.h"
 #include "platform/sys_errors.h"
 #include "platform/volumes.h"
 
@@ -98,6 +97,7 @@ void ZipReader::free_directory() {
     end_record_.reset();
     comment_read_ = 0;
     entries_.reset();
+    names_.clear();
     while (blocks_) {
         DirectoryBlock* next = blocks_->link;
         delete blocks_;
@@ -119,12 +119,4 @@ const uint8_t* find_signature_backward(uint32_t signature, const uint8_t* buffer
 uint32_t drive_type_of(const char* path) {
     char root[4] = {path[0], ':', '\\', '\0'};
     return fs::fs_drive_type(root);
-}
-
-char* convert_name(int mode, char* destination, const char* source, uint32_t length) {
-    if (mode == kConvertOem)
-        cp::oem_to_ansi(destination, source, length);
-    else if (destination != source)
-        std::memmove(destination, source, length);
-    return destination;
 }

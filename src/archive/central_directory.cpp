@@ -5,8 +5,7 @@
 #include "archive/end_record_scan.h"
 #include "archive/spanned_set.h"
 #include "archive/zip_reader.h"
-#include "common/crc32.h"
-#include "platform/codepage.h"
+#include "archive/member_names.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -190,7 +189,7 @@ Fault ZipReader::parse_block(const DirectoryBlock& block, uint32_t* taken, uint3
         uint32_t total = header_total(header);
         CentralEntry entry(header);
         if (!extra_field_sound(entry.extra(), entry.extra_length())) return Fault(ArchiveFault::PrematureEnd);
-        take_header(header, (*taken)++);
+        if (Fault fault = take_header(header, (*taken)++)) return fault;
         if (entry.local_offset() < *previous_offset) sorted_ = false;
         *previous_offset = entry.local_offset();
         pos += total;
@@ -198,98 +197,17 @@ Fault ZipReader::parse_block(const DirectoryBlock& block, uint32_t* taken, uint3
     return Fault();
 }
 
-namespace {
-
-// Replaces the header's name by converted (length bytes, no longer than the stored
-// name). A shorter name moves the extra field and comment down behind it and the
-// recorded name length follows, so the header stays consistent.
-void replace_name(uint8_t* header, const char* converted, uint32_t length) {
-    CentralEntry entry(header);
-    char* name = reinterpret_cast<char*>(header + zip::kCentralSize);
-    uint32_t stored = entry.name_length();
-    std::memmove(name, converted, length);
-    if (length < stored) {
-        uint32_t tail = entry.extra_length() + entry.comment_length();
-        std::memmove(name + length, name + stored, tail);
-        std::memset(name + length + tail, 0, stored - length);
-        zip::store_le16(header + zip::kCentralNameLength, static_cast<uint16_t>(length));
-    }
-}
-
-// The UTF-8 name of Info-ZIP's Unicode path subfield (tag 0x7075: version 1, the CRC-32
-// of the stored name, then the name), when it belongs to the stored name. Zip tools on
-// systems whose names are UTF-8 store the name that way without flag bit 11.
-const uint8_t* unicode_path_name(const CentralEntry& entry, uint16_t* length) {
-    constexpr uint16_t kUnicodePathTag = 0x7075;
-    uint16_t size = 0;
-    const uint8_t* data = find_extra_subfield(entry, kUnicodePathTag, &size);
-    if (!data || size < 6 || data[0] != 1) return nullptr;
-    uint32_t crc = ~crc32_update(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(entry.name()), entry.name_length());
-    if (zip::load_le32(data + 1) != crc) return nullptr;
-    *length = static_cast<uint16_t>(size - 5);
-    return data + 5;
-}
-
-// True when the name holds a character outside ASCII and is well-formed UTF-8 (no
-// overlong forms, no surrogates).
-bool utf8_beyond_ascii(const uint8_t* p, uint32_t n) {
-    bool beyond = false;
-    for (uint32_t i = 0; i < n;) {
-        uint8_t c = p[i];
-        if (c < 0x80) { ++i; continue; }
-        beyond = true;
-        uint32_t extra = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
-        if (extra == 0 || n - i <= extra) return false;
-        for (uint32_t k = 1; k <= extra; ++k)
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-        if ((c == 0xE0 && p[i + 1] < 0xA0) || (c == 0xED && p[i + 1] >= 0xA0) || (c == 0xF0 && p[i + 1] < 0x90) ||
-            (c == 0xF4 && p[i + 1] >= 0x90))
-            return false;
-        i += extra + 1;
-    }
-    return beyond;
-}
-
-// Hosts whose names are not in an OEM code page: Unix (3) and OS X (19) tools store the
-// system's own names, which are UTF-8 there, often without flag bit 11.
-bool host_names_may_be_utf8(const CentralEntry& entry) {
-    uint8_t host = static_cast<uint8_t>(entry.version_made_by() >> 8);
-    return host == 3 || host == 19;
-}
-
-}  // namespace
-
-// Stores the header in its entry slot and, unless the options keep the stored bytes,
-// converts its name to ANSI in place: from UTF-8 when flag bit 11 says so, when a Unix
-// tool stored a UTF-8 name, or when a matching Unicode path subfield carries it; else
-// from the OEM code page.
-void ZipReader::take_header(uint8_t* header, uint32_t slot) {
-    entries_[slot] = CentralEntry(header);
-    if (options_.convert_names) convert_header_name(header);
-}
-
-void ZipReader::convert_header_name(uint8_t* header) {
-    CentralEntry entry(header);
-    char* name = reinterpret_cast<char*>(header + zip::kCentralSize);
-    uint32_t length = entry.name_length();
-    if ((entry.flags() & zip::kFlagUtf8Name) ||
-        (host_names_may_be_utf8(entry) && utf8_beyond_ascii(reinterpret_cast<const uint8_t*>(name), length))) {
-        // ANSI is never longer than its UTF-8 form, so the conversion can run in place.
-        uint32_t converted = static_cast<uint32_t>(cp::utf8_to_ansi(name, length, name, length));
-        replace_name(header, name, converted);
-        return;
-    }
-    uint16_t utf8_length = 0;
-    if (const uint8_t* utf8 = unicode_path_name(entry, &utf8_length)) {
-        std::unique_ptr<char[]> ansi(new (std::nothrow) char[utf8_length + 1u]);
-        if (ansi) {
-            uint32_t converted = static_cast<uint32_t>(
-                cp::utf8_to_ansi(ansi.get(), utf8_length, reinterpret_cast<const char*>(utf8), utf8_length));
-            if (converted <= length) {
-                replace_name(header, ansi.get(), converted);
-                return;
-            }
-        }
-    }
-    convert_name(kConvertOem, name, name, length);
+// Stores the header in its entry slot with the member's UTF-8 name beside it; the
+// stored bytes stay as they are.
+Fault ZipReader::take_header(uint8_t* header, uint32_t slot) {
+    CentralEntry& entry = entries_[slot];
+    entry = CentralEntry(header);
+    if (!options_.convert_names) return Fault();
+    size_t capacity = decoded_name_capacity(entry);
+    char* name = names_.allocate(capacity);
+    if (!name) return Fault(ArchiveFault::DirectoryMemory);
+    size_t length = decode_member_name(entry, name);
+    names_.give_back(capacity - length);
+    entry.set_name(name, static_cast<uint32_t>(length));
+    return Fault();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// One central file header as held in a directory block: the header, its name (already
-// converted to the ANSI code page, not NUL-terminated), extra field and comment. The
-// reader checked that all of it lies inside the block before making the entry.
+// One central file header as held in a directory block: the header, its name, extra
+// field and comment exactly as stored (the reader checked that all of it lies inside the
+// block before making the entry), and beside it the member's name as the programs use
+// it: UTF-8, not NUL-terminated, owned by the reader that read the directory.
 #include <cstdint>
 
 #include "archive/zip_records.h"
@@ -24,7 +25,8 @@ public:
     uint32_t crc() const { return u32(zip::kCentralCrc); }
     uint32_t compressed_size() const { return u32(zip::kCentralCompressedSize); }
     uint32_t uncompressed_size() const { return u32(zip::kCentralUncompressedSize); }
-    uint16_t name_length() const { return u16(zip::kCentralNameLength); }
+    // The stored name's length in the header.
+    uint16_t stored_name_length() const { return u16(zip::kCentralNameLength); }
     uint16_t extra_length() const { return u16(zip::kCentralExtraLength); }
     uint16_t comment_length() const { return u16(zip::kCentralCommentLength); }
     uint16_t disk_start() const { return u16(zip::kCentralDiskStart); }
@@ -32,8 +34,17 @@ public:
     uint32_t external_attributes() const { return u32(zip::kCentralExternalAttributes); }
     uint32_t local_offset() const { return u32(zip::kCentralLocalOffset); }
 
-    const char* name() const { return reinterpret_cast<const char*>(header_ + zip::kCentralSize); }
-    const uint8_t* extra() const { return header_ + zip::kCentralSize + name_length(); }
+    // The name's bytes as stored, in whatever encoding the writer used.
+    const char* stored_name() const { return reinterpret_cast<const char*>(header_ + zip::kCentralSize); }
+    // The member's UTF-8 name (the stored bytes until the reader sets it); matching,
+    // sorting, messages, events and output paths use it.
+    const char* name() const { return name_ ? name_ : stored_name(); }
+    uint32_t name_length() const { return name_ ? name_length_ : stored_name_length(); }
+    void set_name(const char* name, uint32_t length) {
+        name_ = name;
+        name_length_ = length;
+    }
+    const uint8_t* extra() const { return header_ + zip::kCentralSize + stored_name_length(); }
     const uint8_t* comment() const { return extra() + extra_length(); }
 
     bool encrypted() const { return flags() & zip::kFlagEncrypted; }
@@ -43,6 +54,8 @@ private:
     uint32_t u32(size_t offset) const { return zip::load_le32(header_ + offset); }
 
     uint8_t* header_ = nullptr;
+    const char* name_ = nullptr;
+    uint32_t name_length_ = 0;
 };
 
 // Finds the extra-field subfield with tag; returns its data and size, or null. The walk

@@ -14,6 +14,7 @@
 #include "archive/central_entry.h"
 #include "archive/end_record_scan.h"
 #include "archive/file_stream.h"
+#include "archive/member_names.h"
 #include "common/fault.h"
 #include "common/paths.h"
 #include "platform/fs.h"
@@ -43,8 +44,8 @@ struct DirectoryBlock {
 // How a reader takes the archive. The engine's defaults read as the self-extractor
 // always has; qvsfx-make reads the stored bytes as they are.
 struct ReaderOptions {
-    // Member names are converted to the ANSI code page as the directory is read (the
-    // header bytes change in place). Off: the headers stay byte for byte as stored.
+    // Each member's UTF-8 name is decoded beside its entry as the directory is read
+    // (the stored bytes never change). Off: the names are the stored bytes.
     bool convert_names = true;
     // An archive whose recorded offsets count from its own start although data lies in
     // front of it (a .zip appended to another file) is read at the shifted positions:
@@ -120,8 +121,7 @@ private:
     Fault read_central_directory();
     Fault read_directory_block(uint32_t remaining, uint32_t* consumed);
     Fault parse_block(const DirectoryBlock& block, uint32_t* taken, uint32_t* previous_offset);
-    void take_header(uint8_t* header, uint32_t slot);
-    void convert_header_name(uint8_t* header);
+    Fault take_header(uint8_t* header, uint32_t slot);
 
     ReaderHost* host_ = nullptr;
     ReaderOptions options_;
@@ -139,6 +139,7 @@ private:
     uint32_t end_offset_ = 0;
     uint32_t shift_ = 0;
     std::unique_ptr<CentralEntry[]> entries_;
+    NameStore names_;
     bool spanned_ = false;
     uint16_t current_disk_ = 0;
     std::unique_ptr<FileStream> stream_;
@@ -146,8 +147,5 @@ private:
 
 // The system drive type of the root "X:\" built from path's first character.
 uint32_t drive_type_of(const char* path);
-// Mode 2 converts from the OEM code page; any other mode copies. Returns destination.
-char* convert_name(int mode, char* destination, const char* source, uint32_t length);
-constexpr int kConvertOem = 2;
 // The self-extractor's reader takes fewer entries than this ("Too many files").
 constexpr uint32_t kEntryLimit = 16383;

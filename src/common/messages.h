@@ -59,6 +59,9 @@ enum class WarningCode : int {
     IncorrectPassword = 21,
     AuthenticityFailed = 24,
     AuthenticityFailed2 = 25,
+    // A member whose file an earlier member of the run made under another name (on
+    // Windows: the names differ only in case); it is written under a numbered name.
+    NameTaken = 30,
 };
 
 // Where a part that goes on after a problem raises its warning; the engine provides

@@ -8,6 +8,7 @@
 #include "archive/file_stream.h"
 #include "common/fault.h"
 #include "common/paths.h"
+#include "extract/output_names.h"
 #include "extract/traditional_cipher.h"
 #include "inflate/inflate.h"
 
@@ -65,6 +66,9 @@ struct ExtractRun {
     // steps return it at once.
     Fault fault;
     MemberState member;
+    // The files this run made, so that no member lands on an earlier one's file by
+    // accident.
+    OutputNames output_names;
 };
 
 // The run over the selected members of run.context's session; run.good_count tells how

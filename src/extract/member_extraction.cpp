@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/name_text.h"
 #include "extract/archive_session.h"
 #include "extract/authenticity.h"
 #include "extract/extract_run.h"
@@ -75,8 +76,7 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
     *stop = false;
 
     // Name.
-    uint32_t length = entry.name_length();
-    if (length > kPathMax - 1) length = kPathMax - 1;
+    uint32_t length = static_cast<uint32_t>(utf8_cut(entry.name(), entry.name_length(), kPathMax - 1));
     std::memcpy(m.member_name, entry.name(), length);
     m.member_name[length] = '\0';
     slashes_forward(m.member_name);

@@ -122,6 +122,25 @@ int apply_volume_label(ExtractRun& run) {
     return 0;
 }
 
+// A file member whose output file an earlier member of the run made under another name
+// (names that differ only in case, on Windows) gets the first free numbered name,
+// "name (2).ext", with a warning. False: no free name, the member is skipped with one.
+bool keep_apart_from_earlier_members(ExtractRun& run) {
+    MemberState& m = run.member;
+    if (run.output_names.use_of(m.display_name) != NameUse::Different) return true;
+    char candidate[kPathMax];
+    for (unsigned n = 2; n < 1000; ++n) {
+        if (!numbered_name(candidate, sizeof candidate, m.display_name, n)) break;
+        if (run.output_names.use_of(candidate) != NameUse::Free || exists(candidate)) continue;
+        join_path(m.output_path, candidate, "");
+        m.display_name = m.output_path;
+        run.context.host.warning(WarningCode::NameTaken, m.display_name);
+        return true;
+    }
+    run.context.host.warning(WarningCode::CannotCreate, m.display_name);
+    return false;
+}
+
 }  // namespace
 
 Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
@@ -168,7 +187,7 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
         if (n > 1 && bare[n - 1] == '/') bare[n - 1] = '\0';
         fs::FileInfo info;
         if (exists(bare, &info) && (info.attributes & fs::kAttrDirectory)) return Fault();
-    } else if (!apply_overwrite_rules(run, entry)) {
+    } else if (!keep_apart_from_earlier_members(run) || !apply_overwrite_rules(run, entry)) {
         return Fault();
     }
 
@@ -179,6 +198,7 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
         if (!m.is_directory) open_output(run, attributes);
     }
     if (m.is_directory || output_open(run)) {
+        if (!m.is_directory && !run.output_names.remember(m.display_name)) return Fault(ErrorCode::OutOfMemory);
         *ready = true;
         return Fault();
     }

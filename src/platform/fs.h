@@ -1,7 +1,7 @@
 #pragma once
 // The engine's file-system operations: Win32-shaped free functions that turn the
 // system's success flags into the engine's convention, 0 for done and 1 for failed.
-// Names are ANSI (code page 1252) with "/" or "\" as separators.
+// Names are UTF-8 with "/" or "\" as separators.
 #include <cstddef>
 #include <cstdint>
 
@@ -84,6 +84,11 @@ int fs_delete(const char* name);
 // True where the system opens a device for a file name such as NUL or COM1.LOG
 // (Windows); the extraction refuses such member names there.
 bool fs_reserves_device_names();
+// The form of name under which the file system finds one file: two names with the same
+// key are the same file (on Windows, names that differ only in case or in a component's
+// trailing dots and blanks). Writes at most capacity - 1 bytes and a terminator; returns
+// the length.
+size_t fs_name_key(char* key, size_t capacity, const char* name);
 // Renames a file, replacing the target if present; 0/1.
 int fs_rename(const char* from, const char* to);
 

@@ -5,7 +5,7 @@
 // the way that event ends it. One file at a time.
 namespace con {
 
-// From now on an interruption removes name (ANSI, as the file functions take it).
+// From now on an interruption removes name (UTF-8, as the file functions take it).
 void remove_on_interrupt(const char* name);
 // Nothing is removed any more.
 void keep_on_interrupt();

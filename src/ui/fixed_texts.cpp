@@ -46,7 +46,7 @@ const char* reveal(ScrambledText<N>& text) {
 // The idle line under the options: one centred line of the main dialog.
 constinit ScrambledText g_idle_line = scramble("Choose the destination folder, then press Extract or Test.");
 // The About box: one line, then a few lines.
-constinit ScrambledText g_about_line = scramble("QVSFX\xAE Self-Extractor 2.5.1");
+constinit ScrambledText g_about_line = scramble("QVSFX\xC2\xAE Self-Extractor 2.5.1");
 constinit ScrambledText g_about_body =
     scramble("Self-extracting ZIP archives|for 32-bit Windows:|stored, deflated and encrypted files.");
 

@@ -5,7 +5,7 @@
 namespace {
 
 // 79 characters and a terminator.
-char g_caption[80] = "QVSFX\xAE for Windows";
+char g_caption[80] = "QVSFX\xC2\xAE for Windows";
 
 }  // namespace
 

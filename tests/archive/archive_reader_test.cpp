@@ -232,7 +232,7 @@ TEST_F(ArchiveReader, CommentRunningPastTheEndOfTheFile) {
     EXPECT_EQ(std::string(s->archive_comment()), "short");  // the rest is zero
 }
 
-TEST_F(ArchiveReader, OemAndUtf8NamesBecomeAnsi) {
+TEST_F(ArchiveReader, OemAndUtf8NamesBecomeUtf8BesideTheStoredBytes) {
     ZipBuilder zip;
     zip.add(std::string("\x84\x82\x80.txt"), "1");  // code page 437: a-umlaut, e-acute, C-cedilla
     auto& u = zip.add("Gr\xC3\xBC\xC3\x9F" "e/\xE6\x97\xA5.txt", "2");  // UTF-8, flagged
@@ -241,9 +241,11 @@ TEST_F(ArchiveReader, OemAndUtf8NamesBecomeAnsi) {
     u.comment = "kept";
     zip.add("plain.txt", "3");
     auto s = open_session(write("n.zip", zip.build()));
-    EXPECT_THAT(names_of(*s), ::testing::ElementsAre("\xE4\xE9\xC7.txt", "Gr\xFC\xDF" "e/_.txt", "plain.txt"));
-    // The converted header stays consistent: extra field and comment where the lengths say.
+    EXPECT_THAT(names_of(*s), ::testing::ElementsAre("\u00e4\u00e9\u00c7.txt", "Gr\u00fc\u00dfe/\u65e5.txt", "plain.txt"));
+    // The stored header is untouched: its name, extra field and comment as written.
     const CentralEntry& e = s->entries()[1];
+    EXPECT_EQ(std::string(e.stored_name(), e.stored_name_length()), "Gr\xC3\xBC\xC3\x9F" "e/\xE6\x97\xA5.txt");
+    EXPECT_EQ(std::string(s->entries()[0].stored_name(), s->entries()[0].stored_name_length()), "\x84\x82\x80.txt");
     uint16_t size = 0;
     const uint8_t* av = find_extra_subfield(e, 7, &size);
     ASSERT_NE(av, nullptr);
@@ -264,10 +266,9 @@ TEST_F(ArchiveReader, NamesStoredByUnixToolsAndUnicodePathSubfields) {
     u.central_extra += field;
     auto s = open_session(write("u.zip", zip.build()));
     auto names = names_of(*s);
-    EXPECT_EQ(names[0], "caf\xE9.txt");
-    EXPECT_EQ(names[1].substr(0, 3), "caf");
-    EXPECT_NE(names[1], "caf\xE9.txt");
-    EXPECT_EQ(names[2], "\xE9.txt");
+    EXPECT_EQ(names[0], "caf\u00e9.txt");
+    EXPECT_EQ(names[1], "caf\u251c\u2310.txt");  // the same bytes from MS-DOS are code page 437
+    EXPECT_EQ(names[2], "\u00e9.txt");
 }
 
 TEST_F(ArchiveReader, LocalHeaderChecks) {

@@ -52,7 +52,7 @@ TEST(ToolArchives, PythonZipfileWithCommentAndUtf8Names) {
                          "    z.writestr('d/e.txt', 'y')\n";
     test::write_file(dir.file("make.py"), script);
     ASSERT_EQ(test::run_shell("python3 '" + dir.file("make.py") + "'"), 0);
-    EXPECT_THAT(names_in(dir.file("py.zip")), ::testing::UnorderedElementsAre("caf\xE9.txt", "d/e.txt"));
+    EXPECT_THAT(names_in(dir.file("py.zip")), ::testing::UnorderedElementsAre("caf\u00e9.txt", "d/e.txt"));
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         good("7-Zip, Deflate64 (method 9)", "7z-deflate64.zip", {"data.bin", "docs/", "docs/guide.txt", "readme.txt"}),
         good("Python zipfile", "python.zip", kFiles),
         good("Python zipfile on a stream: data descriptors", "python-stream.zip", kFiles),
-        good("Python zipfile, UTF-8 name (flag bit 11) converted to ANSI", "python-utf8.zip", {"caf\xE9.txt"}),
+        good("Python zipfile, UTF-8 name (flag bit 11) kept", "python-utf8.zip", {"caf\u00e9.txt"}),
         good("jar, with its manifest", "jar.jar",
              {"META-INF/", "META-INF/MANIFEST.MF", "readme.txt", "docs/", "docs/guide.txt", "data.bin"}),
         good("bsdtar", "bsdtar.zip", kTree)));

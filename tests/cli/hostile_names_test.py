@@ -67,7 +67,7 @@ class HostileNames(unittest.TestCase):
         names = ["a\x1b[2Jb\x07.txt", "fake\r    Testing: ok.txt  OK\nz.txt", "del\x7f.txt",
                  "c1\u009d0;title.txt", "tab\there.txt"]
         shown = ["a\\x1b[2Jb\\x07.txt", "fake\\x0d    Testing: ok.txt  OK\\x0az.txt", "del\\x7f.txt",
-                 "c1\\x9d0;title.txt", "tab\\x09here.txt"]
+                 "c1\\xc2\\x9d0;title.txt", "tab\\x09here.txt"]
         a = self.archive(names)
         for args in (["--list", a], ["-test", a], ["-directories", "--dest=out", a]):
             status, out, err = self.run_cli(*args)

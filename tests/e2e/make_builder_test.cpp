@@ -17,7 +17,6 @@
 #include "apps/qvsfx_make.h"
 #include "extract/archive_session.h"
 #include "engine/program_state.h"
-#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "sfxconfig/sfx_config.h"
 #include "engine/report.h"
@@ -28,17 +27,6 @@
 namespace {
 
 namespace sfs = std::filesystem;
-
-// The name a file with the ANSI name gets on disk: ANSI on Windows, UTF-8 elsewhere.
-std::string disk_name(const std::string& ansi) {
-#ifdef _WIN32
-    return ansi;
-#else
-    std::string utf8(ansi.size() * 3, '\0');
-    utf8.resize(cp::ansi_to_utf8(utf8.data(), utf8.size(), ansi.data(), ansi.size()));
-    return utf8;
-#endif
-}
 
 std::string pseudo_random(size_t n, uint32_t seed) {
     std::string s(n, '\0');
@@ -120,8 +108,8 @@ protected:
 
     // What qvsfx-make's main does after parsing.
     bool build() { return make::build(settings) == make::kExitDone; }
-    void put(const std::string& ansi_name, const std::string& bytes) {
-        std::string path = dir.file("in/" + disk_name(ansi_name));
+    void put(const std::string& name, const std::string& bytes) {
+        std::string path = dir.file("in/" + name);
         sfs::create_directories(sfs::path(path).parent_path());
         test::write_file(path, bytes);
     }
@@ -145,8 +133,8 @@ TEST_F(Builder, FolderRoundTripThroughTheEnginesReaders) {
     put("empty.txt", "");
     put("data/random.bin", noise);
     put("data/nested/deep.txt", "deep");
-    put("caf\xE9.txt", "cafe");
-    put("\x80uro.txt", "euro");
+    put("caf\u00e9.txt", "cafe");
+    put("\u65e5\u672c.txt", "nihon");
     sfs::create_directories(dir.file("in/data/empty-dir"));
     ASSERT_EQ(fs::fs_set_attributes(dir.file("in/readme.txt").c_str(), fs::kAttrReadOnly), 0);
 
@@ -174,7 +162,7 @@ TEST_F(Builder, FolderRoundTripThroughTheEnginesReaders) {
     for (const auto& [name, member] : m) names.push_back(name);
     EXPECT_THAT(names, ::testing::UnorderedElementsAre("readme.txt", "empty.txt", "data/", "data/random.bin",
                                                        "data/nested/", "data/nested/deep.txt", "data/empty-dir/",
-                                                       "caf\xE9.txt", "\x80uro.txt"));
+                                                       "caf\u00e9.txt", "\u65e5\u672c.txt"));
     for (const auto& [name, member] : m) EXPECT_TRUE(member.crc_ok) << name;
     EXPECT_EQ(m["readme.txt"].data, text);
     EXPECT_EQ(m["readme.txt"].method, 8);
@@ -183,12 +171,14 @@ TEST_F(Builder, FolderRoundTripThroughTheEnginesReaders) {
     EXPECT_EQ(m["data/random.bin"].method, 0);
     EXPECT_EQ(m["data/random.bin"].data, noise);
     EXPECT_EQ(m["data/empty-dir/"].attributes & 0x10, 0x10u);
-    // 437 holds "é", so the name is stored in 437; it cannot hold "€": UTF-8, bit 11.
-    EXPECT_EQ(m["caf\xE9.txt"].flags & 0x0800, 0);
-    EXPECT_EQ(m["caf\xE9.txt"].made_by >> 8, 0);
-    EXPECT_EQ(m["\x80uro.txt"].flags & 0x0800, 0x0800);
-    EXPECT_EQ(m["\x80uro.txt"].made_by >> 8, 10);
-    EXPECT_EQ(m["\x80uro.txt"].data, "euro");
+    // ASCII names are stored as they are; any other name in UTF-8 with bit 11.
+    EXPECT_EQ(m["readme.txt"].flags & 0x0800, 0);
+    EXPECT_EQ(m["readme.txt"].made_by >> 8, 0);
+    for (const char* name : {"caf\u00e9.txt", "\u65e5\u672c.txt"}) {
+        EXPECT_EQ(m[name].flags & 0x0800, 0x0800) << name;
+        EXPECT_EQ(m[name].made_by >> 8, 10) << name;
+    }
+    EXPECT_EQ(m["\u65e5\u672c.txt"].data, "nihon");
     fs::FileInfo info;
     fs::Handle h = fs::fs_find_first(dir.file("in/data/nested/deep.txt").c_str(), &info);
     ASSERT_NE(h, fs::kInvalidHandle);

@@ -3,12 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "extract/archive_session.h"
 #include "archive/file_stream.h"
 #include "archive/resource_block.h"
-#include "platform/codepage.h"
+#include "common/name_text.h"
 #include "platform/fs.h"
 #include "platform/volumes.h"
 #include "test_support.h"
@@ -97,28 +98,30 @@ TEST(FileSystemTest, FullPathAndCurrentDirectory) {
     EXPECT_EQ(fs::fs_set_cwd("no-such-directory"), 1);
 }
 
-TEST(CodePages, NamesBecomeAnsi) {
-    char oem[] = "\x84\x82\x80\x9C";  // a-umlaut, e-acute, C-cedilla, pound
-    cp::oem_to_ansi(oem, oem, 4);
-    EXPECT_EQ(std::string(oem, 4), "\xE4\xE9\xC7\xA3");
-    const char utf8[] = "\xC3\xA9\xE6\x97\xA5\xFF!";  // e-acute, a CJK ideograph, a stray byte
-    char ansi[16];
-    size_t n = cp::utf8_to_ansi(ansi, sizeof ansi, utf8, sizeof utf8 - 1);
-    EXPECT_EQ(std::string(ansi, n), "\xE9__!");
+TEST(NameText, Cp437BecomesUtf8AndUtf8IsChecked) {
+    const uint8_t oem[] = {0x84, 0x82, 0x80, 0x9C, 0xC4, 0xB3, 0xDA, 0xE0, 0xFF, 'a'};
+    char out[3 * sizeof oem];
+    size_t n = cp437_to_utf8(out, oem, sizeof oem);
+    EXPECT_EQ(std::string(out, n), "\u00e4\u00e9\u00c7\u00a3\u2500\u2502\u250c\u03b1\u00a0a");
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {{"\xC3\xA9\xE6\x97\xA5", true}, {"\xF0\x9F\x98\x80", true}, {"\xC3", false},
+                 {"\xC0\xAF", false},         {"\xED\xA0\x80", false},       {"\xFF!", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(utf8_valid(reinterpret_cast<const uint8_t*>(c.text), std::strlen(c.text)), c.valid) << c.text;
+    EXPECT_EQ(utf8_cut("a\xE6\x97\xA5", 4, 3), 1u);
 }
 
 #ifndef _WIN32
-TEST(CodePages, AnsiNamesAreUtf8OnDiskAndLineDrawingBestFits) {
+TEST(NameText, Utf8NamesReachTheDiskAsTheyAre) {
     test::TempDir dir;
-    test::write_file(dir.file("caf\xC3\xA9.txt"), "x");
+    test::write_file(dir.file("\u65e5\u672c.txt"), "x");
     fs::FileInfo info;
-    fs::Handle h = fs::fs_find_first(dir.file("caf\xE9.txt").c_str(), &info);
+    fs::Handle h = fs::fs_find_first(dir.file("\u65e5\u672c.txt").c_str(), &info);
     ASSERT_NE(h, fs::kInvalidHandle);
-    EXPECT_STREQ(info.name, "caf\xE9.txt");
+    EXPECT_STREQ(info.name, "\u65e5\u672c.txt");
     fs::fs_find_close(h);
-    char box[] = "\xC4\xB3\xDA";
-    cp::oem_to_ansi(box, box, 3);
-    EXPECT_EQ(std::string(box, 3), "-|+");
 }
 
 struct RemovableDrives : fs::VolumeProvider {

@@ -162,7 +162,7 @@ TEST_F(DirectoryPath, FailureLeavesThePathCutAtTheLevelThatFailed) {
 }
 
 TEST(CaptionStore, HoldsTheLastTitleReadCutAt79Characters) {
-    EXPECT_STREQ(message_caption(nullptr), "QVSFX\xAE for Windows");
+    EXPECT_STREQ(message_caption(nullptr), "QVSFX\xC2\xAE for Windows");
     std::string long_title(100, 'T');
     HWND window = CreateWindowA("STATIC", long_title.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                 nullptr);

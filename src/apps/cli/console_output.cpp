@@ -4,7 +4,6 @@
 #include "apps/cli/console_output.h"
 #include "apps/cli/visible_text.h"
 #include "extract/progress_events.h"
-#include "platform/codepage.h"
 #include "platform/console.h"
 
 namespace {
@@ -19,12 +18,11 @@ void print_console_text(FILE* stream, const char* text) {
 }
 
 void print_console_text(FILE* stream, const char* text, size_t length) {
-    // A name of 260 characters, each escaped in four, and the text around it.
-    char visible[1400];
+    // A name of 260 characters of up to four bytes, each escaped in four, and the text
+    // around it.
+    char visible[5600];
     size_t n = escape_controls(visible, sizeof visible, text, length);
-    char shown[4 * sizeof visible];
-    cp::ansi_to_console(shown, sizeof shown, visible, n);
-    std::fputs(shown, stream);
+    con::console_write(stream, visible, n);
 }
 
 void show_on_stderr(const char* text) {

@@ -6,8 +6,8 @@
 
 #include "engine/front_end_seams.h"
 
-// Writes ANSI text to a console stream in the console's own encoding, its control
-// characters escaped (escape_controls).
+// Writes UTF-8 text to a console stream (a Windows console gets it as UTF-16), its
+// control characters escaped (escape_controls).
 void print_console_text(FILE* stream, const char* text);
 void print_console_text(FILE* stream, const char* text, size_t length);
 

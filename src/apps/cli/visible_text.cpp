@@ -1,29 +1,31 @@
 #include "apps/cli/visible_text.h"
 
-namespace {
+#include <cstdint>
 
-bool is_control(unsigned char c) {
-    return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
-}
-
-}  // namespace
+#include "common/name_text.h"
 
 size_t escape_controls(char* dst, size_t capacity, const char* src, size_t length) {
     if (capacity == 0) return 0;
     static const char kHex[] = "0123456789abcdef";
+    const auto* s = reinterpret_cast<const uint8_t*>(src);
     size_t n = 0;
-    for (size_t i = 0; i < length; ++i) {
-        auto c = static_cast<unsigned char>(src[i]);
-        if (!is_control(c)) {
-            if (n + 1 >= capacity) break;
-            dst[n++] = static_cast<char>(c);
+    for (size_t at = 0; at < length;) {
+        size_t start = at;
+        long u = utf8_next(s, length, &at);
+        bool control = u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F);
+        size_t bytes = at - start;
+        if (!control) {
+            if (n + bytes >= capacity) break;
+            for (size_t k = start; k < at; ++k) dst[n++] = static_cast<char>(s[k]);
             continue;
         }
-        if (n + 4 >= capacity) break;
-        dst[n++] = '\\';
-        dst[n++] = 'x';
-        dst[n++] = kHex[c >> 4];
-        dst[n++] = kHex[c & 15];
+        if (n + 4 * bytes >= capacity) break;
+        for (size_t k = start; k < at; ++k) {
+            dst[n++] = '\\';
+            dst[n++] = 'x';
+            dst[n++] = kHex[s[k] >> 4];
+            dst[n++] = kHex[s[k] & 15];
+        }
     }
     dst[n] = '\0';
     return n;

@@ -29,10 +29,11 @@ bool console_read_line(char* buffer, size_t capacity, bool echo) {
     }
     if (!got) return false;
     raw[std::strcspn(raw, "\r\n")] = '\0';
-    // The terminal speaks UTF-8; the engine ANSI.
-    posix::to_ansi_name(buffer, capacity, raw);
+    posix::to_engine_name(buffer, capacity, raw);
     return true;
 }
+
+void console_write(FILE* stream, const char* text, size_t length) { std::fwrite(text, 1, length, stream); }
 
 int console_width() {
     winsize ws{};

@@ -50,7 +50,7 @@ void fill_info(fs::FileInfo* info, const struct stat& st, const char* utf8_name)
     info->created = info->modified;  // no birth time in stat
     info->accessed = posix::dos_from_unix(st.st_atime);
     info->size = static_cast<uint32_t>(st.st_size);
-    posix::to_ansi_name(info->name, sizeof info->name, utf8_name);
+    posix::to_engine_name(info->name, sizeof info->name, utf8_name);
 }
 
 // Windows-style wildcard match, without regard to ASCII case: "*" any run, "?" one
@@ -141,6 +141,13 @@ void set_error_from_errno(int err, const std::string& system_path, bool for_crea
 }  // namespace posix
 
 namespace fs {
+
+// Names are case-sensitive bytes here: a name is its own key.
+size_t fs_name_key(char* key, size_t capacity, const char* name) {
+    std::string path = posix::to_system_path(name);
+    posix::to_engine_name(key, capacity, path.c_str());
+    return std::strlen(key);
+}
 
 Handle fs_open(const char* name, uint32_t access, uint32_t /*share*/, uint32_t disposition,
                uint32_t flags_and_attributes) {
@@ -306,7 +313,7 @@ int fs_get_cwd(char* buffer) {
         posix::set_error_from_errno(errno);
         return 1;
     }
-    posix::to_ansi_name(buffer, kPathMax, raw);
+    posix::to_engine_name(buffer, kPathMax, raw);
     return 0;
 }
 
@@ -447,20 +454,20 @@ uint32_t fs_module_file_name(char* buffer, uint32_t capacity) {
     ssize_t n = ::readlink("/proc/self/exe", raw, sizeof raw - 1);
     if (n <= 0 || capacity == 0) return 0;
     raw[n] = '\0';
-    posix::to_ansi_name(buffer, capacity, raw);
+    posix::to_engine_name(buffer, capacity, raw);
     return static_cast<uint32_t>(std::strlen(buffer));
 }
 
 uint32_t fs_temp_path(char* buffer, uint32_t capacity) {
     const char* dir = std::getenv("TMPDIR");
     if (!dir || !*dir) dir = "/tmp";
-    std::string ansi(kPathMax, '\0');
-    posix::to_ansi_name(ansi.data(), kPathMax, dir);
-    ansi.resize(std::strlen(ansi.c_str()));
-    if (ansi.back() != '/') ansi += '/';
-    if (ansi.size() + 1 > capacity) return 0;
-    std::memcpy(buffer, ansi.c_str(), ansi.size() + 1);
-    return static_cast<uint32_t>(ansi.size());
+    std::string name(kPathMax, '\0');
+    posix::to_engine_name(name.data(), kPathMax, dir);
+    name.resize(std::strlen(name.c_str()));
+    if (name.back() != '/') name += '/';
+    if (name.size() + 1 > capacity) return 0;
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return static_cast<uint32_t>(name.size());
 }
 
 uint32_t fs_temp_file_name(const char* dir, const char* prefix, char* buffer) {

@@ -7,10 +7,11 @@
 
 namespace posix {
 
-// Converts an engine (ANSI, "\" or "/") path to the UTF-8 path the system takes.
-std::string to_system_path(const char* ansi);
-// Converts a system (UTF-8) name to ANSI into dst (capacity bytes, always terminated).
-void to_ansi_name(char* dst, size_t capacity, const char* utf8);
+// An engine path (UTF-8, "\" or "/") as the system takes it.
+std::string to_system_path(const char* name);
+// A system name (UTF-8) into dst (capacity bytes, always terminated, never cut inside
+// a character).
+void to_engine_name(char* dst, size_t capacity, const char* system_name);
 
 // Records errno, mapped to the Win32 code, as the layer's last error. for_create_dir
 // selects ERROR_ALREADY_EXISTS over ERROR_FILE_EXISTS for EEXIST.

@@ -3,12 +3,13 @@
 #include <windows.h>
 
 #include "platform/file_identity.h"
+#include "platform/win32/wide_text.h"
 
 namespace fs {
 
 int fs_identity(const char* name, FileIdentity* identity) {
     // Backup semantics open folders too; no access is asked, only the information.
-    HANDLE h = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(win32::WideText(name), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 1;
     BY_HANDLE_FILE_INFORMATION info;
@@ -21,8 +22,8 @@ int fs_identity(const char* name, FileIdentity* identity) {
 }
 
 bool fs_is_link(const char* name) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(name, &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(win32::WideText(name), &fd);
     if (h == INVALID_HANDLE_VALUE) return false;
     FindClose(h);
     // For a reparse point the search reports its tag in dwReserved0; bit 29 of a tag

@@ -1,10 +1,15 @@
-// File-system operations over the Win32 ANSI functions.
+// File-system operations over the Win32 wide-character functions: the engine's UTF-8
+// names become UTF-16 here, so they reach the disk right on every Windows version.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/fs.h"
+#include "platform/win32/wide_text.h"
+
+using win32::WideText;
+using win32::to_utf8;
 
 namespace {
 
@@ -20,16 +25,16 @@ uint32_t dos_stamp(const FILETIME& ft) {
     return static_cast<uint32_t>(date) << 16 | time;
 }
 
-void fill_info(fs::FileInfo* info, const WIN32_FIND_DATAA& fd) {
+void fill_info(fs::FileInfo* info, const WIN32_FIND_DATAW& fd) {
     info->attributes = fd.dwFileAttributes;
     info->created = dos_stamp(fd.ftCreationTime);
     info->accessed = dos_stamp(fd.ftLastAccessTime);
     info->modified = dos_stamp(fd.ftLastWriteTime);
     info->size = fd.nFileSizeLow;
-    const char* name = fd.cFileName;
+    const wchar_t* name = fd.cFileName;
     if (!g_long_names && fd.cAlternateFileName[0]) name = fd.cAlternateFileName;
-    std::snprintf(info->name, sizeof info->name, "%s", name);
-    std::snprintf(info->short_name, sizeof info->short_name, "%s", fd.cAlternateFileName);
+    to_utf8(info->name, sizeof info->name, name);
+    to_utf8(info->short_name, sizeof info->short_name, fd.cAlternateFileName);
 }
 
 }  // namespace
@@ -40,15 +45,16 @@ Handle fs_open(const char* name, uint32_t access, uint32_t share, uint32_t dispo
                uint32_t flags_and_attributes) {
     // A read-only file is never opened for writing, whatever the system's own check
     // lets through (Wine run by root would): the attribute decides, as on Windows.
+    WideText wide(name);
     if (access & GENERIC_WRITE) {
-        DWORD attributes = GetFileAttributesA(name);
+        DWORD attributes = GetFileAttributesW(wide);
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
             (attributes & FILE_ATTRIBUTE_READONLY)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return kInvalidHandle;
         }
     }
-    HANDLE h = CreateFileA(name, access, share, nullptr, disposition, flags_and_attributes, nullptr);
+    HANDLE h = CreateFileW(wide, access, share, nullptr, disposition, flags_and_attributes, nullptr);
     return h == INVALID_HANDLE_VALUE ? kInvalidHandle : reinterpret_cast<Handle>(h);
 }
 
@@ -79,42 +85,50 @@ int fs_seek(Handle h, int32_t distance, uint32_t* new_offset, int origin) {
 
 uint32_t fs_last_error() { return GetLastError(); }
 
-int fs_make_dir(const char* path) { return CreateDirectoryA(path, nullptr) ? 0 : 1; }
+int fs_make_dir(const char* path) { return CreateDirectoryW(WideText(path), nullptr) ? 0 : 1; }
 
 char* fs_full_path(char* buffer, const char* name) {
-    char* file_part = nullptr;
-    DWORD n = GetFullPathNameA(name, kPathMax, buffer, &file_part);
-    if (n == 0 || n >= kPathMax) {
+    wchar_t full[kPathMax];
+    wchar_t* file_part = nullptr;
+    DWORD n = GetFullPathNameW(WideText(name), kPathMax, full, &file_part);
+    size_t length = n == 0 || n >= kPathMax ? 0 : to_utf8(buffer, kPathMax, full);
+    if (length == 0) {
         std::snprintf(buffer, kPathMax, "%s", name);
         return nullptr;
     }
-    return file_part;
+    if (!file_part) return nullptr;
+    // The file part's place in the UTF-8 text: the length of what comes before it.
+    char head[kPathMax];
+    return buffer + to_utf8(head, sizeof head, full, static_cast<int>(file_part - full));
 }
 
 char* fs_short_path(char* buffer, const char* long_name, uint32_t capacity) {
-    DWORD n = GetShortPathNameA(long_name, buffer, capacity);
-    if (n == 0 || n >= capacity) std::snprintf(buffer, capacity, "%s", long_name);
+    wchar_t short_name[kPathMax];
+    DWORD n = GetShortPathNameW(WideText(long_name), short_name, kPathMax);
+    if (n == 0 || n >= kPathMax || to_utf8(buffer, capacity, short_name) == 0)
+        std::snprintf(buffer, capacity, "%s", long_name);
     return buffer;
 }
 
 int fs_get_cwd(char* buffer) {
-    DWORD n = GetCurrentDirectoryA(kPathMax, buffer);
-    return n == 0 || n >= kPathMax ? 1 : 0;
+    wchar_t cwd[kPathMax];
+    DWORD n = GetCurrentDirectoryW(kPathMax, cwd);
+    return n == 0 || n >= kPathMax || to_utf8(buffer, kPathMax, cwd) == 0 ? 1 : 0;
 }
 
-int fs_set_cwd(const char* path) { return SetCurrentDirectoryA(path) ? 0 : 1; }
+int fs_set_cwd(const char* path) { return SetCurrentDirectoryW(WideText(path)) ? 0 : 1; }
 
 Handle fs_find_first(const char* pattern, FileInfo* info) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(pattern, &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(WideText(pattern), &fd);
     if (h == INVALID_HANDLE_VALUE) return kInvalidHandle;
     fill_info(info, fd);
     return reinterpret_cast<Handle>(h);
 }
 
 int fs_find_next(Handle search, FileInfo* info) {
-    WIN32_FIND_DATAA fd;
-    if (!FindNextFileA(to_handle(search), &fd)) return 1;
+    WIN32_FIND_DATAW fd;
+    if (!FindNextFileW(to_handle(search), &fd)) return 1;
     fill_info(info, fd);
     return 0;
 }
@@ -125,7 +139,7 @@ void fs_set_long_names(bool on) { g_long_names = on; }
 bool fs_long_names() { return g_long_names; }
 
 int fs_set_attributes(const char* name, uint32_t attributes) {
-    return SetFileAttributesA(name, attributes) ? 0 : 1;
+    return SetFileAttributesW(WideText(name), attributes) ? 0 : 1;
 }
 
 int fs_set_time(Handle h, uint32_t dos_stamp) {
@@ -136,29 +150,58 @@ int fs_set_time(Handle h, uint32_t dos_stamp) {
     return SetFileTime(to_handle(h), nullptr, nullptr, &utc) ? 0 : 1;
 }
 
-int fs_delete(const char* name) { return DeleteFileA(name) ? 0 : 1; }
+int fs_delete(const char* name) { return DeleteFileW(WideText(name)) ? 0 : 1; }
 
 bool fs_reserves_device_names() { return true; }
 
+// The file system ignores case (as NTFS and FAT compare it: upper-cased, whatever the
+// language) and drops a component's trailing dots and blanks.
+size_t fs_name_key(char* key, size_t capacity, const char* name) {
+    WideText wide(name);
+    wchar_t folded[1024];
+    int n = 0;
+    for (const wchar_t* p = wide.get(); *p && n < 1023; ++p) {
+        if (*p == L'\\' || *p == L'/') {
+            while (n > 0 && (folded[n - 1] == L'.' || folded[n - 1] == L' ')) --n;
+            folded[n++] = L'/';
+        } else {
+            folded[n++] = *p;
+        }
+    }
+    while (n > 0 && (folded[n - 1] == L'.' || folded[n - 1] == L' ')) --n;
+    if (n > 0) CharUpperBuffW(folded, static_cast<DWORD>(n));
+    return to_utf8(key, capacity, folded, n);
+}
+
 int fs_rename(const char* from, const char* to) {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
+    return MoveFileExW(WideText(from), WideText(to), MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
 }
 
 // A program file runs by its name; there are no permission bits to set.
 int fs_make_executable(const char*) { return 0; }
 
 uint32_t fs_module_file_name(char* buffer, uint32_t capacity) {
-    DWORD n = GetModuleFileNameA(nullptr, buffer, capacity);
-    return n >= capacity ? 0 : n;
+    wchar_t name[kPathMax];
+    DWORD n = GetModuleFileNameW(nullptr, name, kPathMax);
+    if (n == 0 || n >= kPathMax) return 0;
+    size_t length = to_utf8(buffer, capacity, name);
+    return length + 1 >= capacity ? 0 : static_cast<uint32_t>(length);
 }
 
 uint32_t fs_temp_path(char* buffer, uint32_t capacity) {
-    DWORD n = GetTempPathA(capacity, buffer);
-    return n >= capacity ? 0 : n;
+    wchar_t path[kPathMax];
+    DWORD n = GetTempPathW(kPathMax, path);
+    if (n == 0 || n >= kPathMax) return 0;
+    size_t length = to_utf8(buffer, capacity, path);
+    return length + 1 >= capacity ? 0 : static_cast<uint32_t>(length);
 }
 
 uint32_t fs_temp_file_name(const char* dir, const char* prefix, char* buffer) {
-    return GetTempFileNameA(dir, prefix, 0, buffer);
+    wchar_t name[MAX_PATH];
+    UINT unique = GetTempFileNameW(WideText(dir), WideText(prefix), 0, name);
+    if (unique == 0) return 0;
+    to_utf8(buffer, kPathMax, name);
+    return unique;
 }
 
 }  // namespace fs

@@ -1,17 +1,15 @@
 // Removing the named file on the console's control events. The handler runs on a thread
 // of its own while the main thread may still hold the file open, so the file is opened
-// with delete sharing by its writer: DeleteFileA then marks it, and it goes when the
+// with delete sharing by its writer: DeleteFileW then marks it, and it goes when the
 // process ends and its handles close. The handler returns FALSE, so the next handler
 // (in the end the system's, which ends the process) still runs.
 #include <windows.h>
-
-#include <cstring>
 
 #include "platform/interrupt.h"
 
 namespace {
 
-char g_path[MAX_PATH];
+wchar_t g_path[MAX_PATH];
 volatile LONG g_armed = 0;
 volatile LONG g_held = 0;
 // How long an event waits for a release, in milliseconds: the hold spans the making of
@@ -26,7 +24,7 @@ BOOL WINAPI on_control_event(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
         for (int waited = 0; g_held && waited < kHoldWaitMs; ++waited) Sleep(1);
-        if (InterlockedExchange(&g_armed, 0)) DeleteFileA(g_path);
+        if (InterlockedExchange(&g_armed, 0)) DeleteFileW(g_path);
         break;
     default: break;
     }
@@ -44,9 +42,7 @@ namespace con {
 
 void remove_on_interrupt(const char* name) {
     InterlockedExchange(&g_armed, 0);
-    size_t n = std::strlen(name);
-    if (n >= sizeof g_path) return;
-    std::memcpy(g_path, name, n + 1);
+    if (MultiByteToWideChar(CP_UTF8, 0, name, -1, g_path, MAX_PATH) <= 0) return;
     install_handler();
     InterlockedExchange(&g_armed, 1);
 }
