@@ -19,7 +19,7 @@ python3 -c "import sys; sys.stdout.buffer.write(bytes((i * 37) % 256 for i in ra
 find "$tree" -exec touch -d '2021-06-15 12:34:56' {} +
 
 mkdir -p "$out"
-rm -f "$out"/*.zip "$out"/*.jar
+rm -f "$out"/*.zip "$out"/*.jar "$out"/*.json
 cd "$tree"
 zip -q -X -r "$out/infozip.zip" readme.txt docs empty.txt data.bin
 zip -q -X -r -0 "$out/infozip-stored.zip" readme.txt docs empty.txt data.bin
@@ -51,4 +51,5 @@ with zipfile.ZipFile(os.path.join(out, "python-utf8.zip"), "w", zipfile.ZIP_DEFL
 PY
 jar --create --file "$out/jar.jar" --date 2021-06-15T12:34:56Z readme.txt docs data.bin
 bsdtar --format zip -cf "$out/bsdtar.zip" readme.txt docs empty.txt data.bin
+python3 "$here/scripts/make-names-fixture.py" "$out"
 ls -l "$out"

@@ -63,7 +63,7 @@ constexpr Row<WarningCode> kWarningTexts[] = {
     {WarningCode::IncorrectPassword, "Incorrect password"},
     {WarningCode::AuthenticityFailed, "Authenticity Verification Failed!"},
     {WarningCode::AuthenticityFailed2, "Authenticity Verification Failed!"},
-    {WarningCode::NameTaken, "name taken by an earlier member, extracted as: "},
+    {WarningCode::NameTaken, "name taken by an earlier member, extracted as:"},
 };
 
 template <typename Code, size_t N>
