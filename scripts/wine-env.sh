@@ -22,6 +22,7 @@ wine_env_start() {
     wineboot -i >/dev/null 2>&1 || true
   fi
   wine_floppy_setup
+  wine_font_links
   # A persistent server for the prefix, so that each test program starts quickly.
   wineserver -p >/dev/null 2>&1 || true
   # Start the prefix's background services now, with their output going nowhere: a
@@ -48,6 +49,22 @@ wine_floppy_setup() {
   ln -s "$WINEPREFIX/floppy-a" "$WINEPREFIX/dosdevices/a:"
   wine reg add 'HKLM\Software\Wine\Drives' /v a: /d floppy /f </dev/null >/dev/null 2>&1 || true
   wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+}
+
+# The dialogs' font, MS Sans Serif (which "Helv" stands for too), draws Chinese and
+# Japanese names with the glyphs of WenQuanYi Micro Hei (fonts-wqy-microhei), linked to
+# it as Windows links its CJK fonts; without the link Wine draws such characters as
+# boxes. (Wine writes its own links of Tahoma and the other system fonts at every
+# start.) Once per prefix.
+wine_font_links() {
+  grep -q '^"MS Sans Serif"=str(7):"wqy-microhei.ttc' "$WINEPREFIX/system.reg" 2>/dev/null && return 0
+  [ -f /usr/share/fonts/truetype/wqy/wqy-microhei.ttc ] || return 0
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' font
+  for font in "MS Sans Serif" Helv; do
+    wine reg add "$key" /v "$font" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f \
+      </dev/null >/dev/null 2>&1 || true
+  done
   wineserver -w >/dev/null 2>&1 || true
 }
 

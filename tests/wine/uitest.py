@@ -169,7 +169,7 @@ def run_driver(sfx, steps, log, shot_pattern, cwd=None, actions=None):
     picture, while the driver waits: the test acts on the world (inserts a disk) at
     that point of the script."""
     script = log + ".script"
-    with open(script, "w", encoding="cp1252") as f:
+    with open(script, "w", encoding="utf-8") as f:
         f.write("start %s\n" % winpath(sfx))
         f.write("\n".join(steps) + "\n")
     lines = []
@@ -178,7 +178,7 @@ def run_driver(sfx, steps, log, shot_pattern, cwd=None, actions=None):
 
     def read():
         for raw in process.stdout:
-            line = raw.decode("cp1252").rstrip("\r\n")
+            line = raw.decode("utf-8", "replace").rstrip("\r\n")
             lines.append(line)
             if line.startswith("SHOT "):
                 action = (actions or {}).get(line.split()[1])
