@@ -64,6 +64,19 @@ class DialogNames(SelfExtractorTest):
         for text, name in zip(questions, ["日本.txt", "中国.txt", "Ωμέγα.txt"]):
             self.assertTrue(text.startswith("File '%s' already exists.\n" % name), text)
 
+    def test_folder_packed_by_the_builder(self):
+        # The builder's round trip: a folder of these names, packed by qvsfx-make, comes
+        # out the same through the dialog.
+        expected = expected_members()
+        source = self.tree("source", expected)
+        sfx = self.make_sfx(source)
+        target = self.path("out")
+        os.makedirs(target)
+        t = self.drive(sfx, ["window main", "set %d %s" % (DESTINATION, winpath(target)), "click %d" % EXTRACT,
+                             "exit"])
+        self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(files_under(target), expected)
+
     def test_warning_names_its_member(self):
         expected = expected_members()
         sfx = self.names_sfx(["--display-messages"])
