@@ -16,10 +16,12 @@ bool base_equals(const char* base, size_t length, const char* word) {
     return i == length && word[i] == '\0';
 }
 
-// COM and LPT take a digit 1 to 9, or the ANSI superscripts 1 (0xB9), 2 (0xB2), 3 (0xB3).
-bool is_port_digit(char c) {
-    auto u = static_cast<unsigned char>(c);
-    return (u >= '1' && u <= '9') || u == 0xB9 || u == 0xB2 || u == 0xB3;
+// COM and LPT take a digit 1 to 9, or the superscripts 1, 2 and 3 (U+00B9, U+00B2,
+// U+00B3, two bytes in UTF-8): left is what follows "COM" or "LPT" in the base.
+bool is_port_number(const char* p, size_t left) {
+    auto u = [p](size_t i) { return static_cast<unsigned char>(p[i]); };
+    if (left == 1) return u(0) >= '1' && u(0) <= '9';
+    return left == 2 && u(0) == 0xC2 && (u(1) == 0xB9 || u(1) == 0xB2 || u(1) == 0xB3);
 }
 
 bool component_is_device(const char* start, const char* end) {
@@ -29,7 +31,8 @@ bool component_is_device(const char* start, const char* end) {
     size_t length = static_cast<size_t>(stop - start);
     for (const char* word : kDeviceWords)
         if (base_equals(start, length, word)) return true;
-    return length == 4 && (base_equals(start, 3, "COM") || base_equals(start, 3, "LPT")) && is_port_digit(start[3]);
+    return length >= 4 && (base_equals(start, 3, "COM") || base_equals(start, 3, "LPT")) &&
+           is_port_number(start + 3, length - 3);
 }
 
 }  // namespace

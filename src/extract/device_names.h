@@ -3,7 +3,7 @@
 
 // True when some "/"-separated component of name is a device name as Windows reads it:
 // NUL, AUX, CON, PRN, COM1 to COM9, LPT1 to LPT9 (also with the superscript digits 1, 2
-// and 3 of the ANSI code page, which Windows counts too), CONIN$ and CONOUT$, in any
+// and 3, U+00B9, U+00B2 and U+00B3, which Windows counts too), CONIN$ and CONOUT$, in any
 // case, whatever follows the first "." (any extension), and with the blanks before it
 // ignored, because Windows strips trailing dots and blanks from a name. A file created
 // under such a name opens the device instead ("nul.txt" writes nowhere, "sub/COM1.log"

@@ -101,8 +101,10 @@ class MemberNames(unittest.TestCase):
             os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
             with open(os.path.join(source, name), "wb") as f:
                 f.write(data)
-        # Any program goes in front of the archive; the stripped qvsfx-cli is one at hand.
-        stub = os.path.join(os.path.dirname(CLI), "qvsfx-stub" + (".exe" if WINDOWS else ""))
+        # What stands in front of the archive does not matter to the extractors here.
+        stub = self.path("stub.bin")
+        with open(stub, "wb") as f:
+            f.write(b"\0" * 4096)
         status, _, err = self.run_program(MAKE, "-q", "--stub", winpath(stub), "-o", winpath(self.path("setup.exe")),
                                           winpath(source))
         self.assertEqual(status, 0, err)

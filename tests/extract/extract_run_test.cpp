@@ -104,7 +104,7 @@ TEST_F(ExtractRunTest, NamesThatLeaveTheDestinationAreRefused) {
 
 TEST(DeviceNames, WindowsDeviceNamesInAnyComponent) {
     for (const char* name : {"NUL", "nul.txt", "sub/COM1.log", "aux.c", "Con", "PRN.", "lpt9", "COM3 ", "NUL .txt",
-                             "con/x.txt", "a/b/LpT1.tar.gz", "prn...", "COM\xB9", "conout$", "a/nul  .x/b"})
+                             "con/x.txt", "a/b/LpT1.tar.gz", "prn...", "COM\u00b9", "conout$", "a/nul  .x/b"})
         EXPECT_TRUE(names_windows_device(name)) << name;
     for (const char* name : {"NULL", "nul_", "xnul", "COM", "COM0", "COM10", "LPT", "CONFIG.SYS", " NUL", "a.nul",
                              "sub/auxiliary.c", "COMA", "", "docs/", "con-tents/x"})
