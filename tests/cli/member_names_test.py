@@ -94,6 +94,21 @@ class MemberNames(unittest.TestCase):
                                         "DOCS/A.txt": b"fourth"})
                 self.assertEqual((status, err), (0, ""))
 
+    def test_character_the_file_system_refuses(self):
+        with zipfile.ZipFile(os.path.join(self.work, "odd.zip"), "w") as z:
+            z.writestr("what?.txt", b"question")
+            z.writestr("fine.txt", b"fine")
+        status, _, err = self.run_program(CLI, "-directories", "--dest=out", "odd.zip")
+        made = files_under(os.path.join(self.work, "out"))
+        if WINDOWS:
+            # Skipped with a warning that names it, and the run says so.
+            self.assertEqual(made, {"fine.txt": b"fine"})
+            self.assertEqual(err.splitlines(), ["can't create:  out/what?.txt"])
+            self.assertEqual(status, 1)
+        else:
+            self.assertEqual(made, {"what?.txt": b"question", "fine.txt": b"fine"})
+            self.assertEqual((status, err), (0, ""))
+
     def test_builder_round_trip(self):
         expected = expected_members()
         source = os.path.join(self.work, "src")
