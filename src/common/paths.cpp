@@ -2,11 +2,20 @@
 
 #include <cstring>
 
-void join_path(char* out, const char* a, const char* b) {
-    size_t n = 0;
-    for (const char* p = a; *p && n < kPathMax - 1; ++p) out[n++] = *p;
-    for (const char* p = b; *p && n < kPathMax - 1; ++p) out[n++] = *p;
+bool join_path(char* out, const char* a, const char* b) {
+    size_t a_length = std::strlen(a), b_length = std::strlen(b);
+    size_t n = a_length + b_length < kPathMax ? a_length + b_length : kPathMax - 1;
+    size_t from_a = a_length < n ? a_length : n;
+    std::memmove(out, a, from_a);
+    std::memmove(out + from_a, b, n - from_a);
+    bool whole = n == a_length + b_length;
+    if (!whole) {
+        // A cut never leaves half a UTF-8 character: back to the start of the one cut.
+        auto next = static_cast<unsigned char>(n < a_length ? a[n] : b[n - a_length]);
+        while (n > 0 && (next & 0xC0) == 0x80) next = static_cast<unsigned char>(out[--n]);
+    }
     out[n] = '\0';
+    return whole;
 }
 
 char* slashes_forward(char* text) {

@@ -6,8 +6,9 @@
 
 constexpr size_t kPathMax = 260;
 
-// Copies a, then b, into out (kPathMax characters), cut at kPathMax - 1 characters.
-void join_path(char* out, const char* a, const char* b);
+// Copies a, then b, into out (kPathMax bytes), cut at kPathMax - 1 bytes but never inside
+// a UTF-8 character; false when it was cut.
+bool join_path(char* out, const char* a, const char* b);
 // Turns every "\" of text into "/", in place; returns text.
 char* slashes_forward(char* text);
 // Ends a non-empty directory name with "/" (after turning its backslashes into "/"),

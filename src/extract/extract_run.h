@@ -33,6 +33,9 @@ struct RunContext {
 struct MemberState {
     char member_name[kPathMax] = {};
     const char* display_name = member_name;
+    // The stored name was longer than member_name holds: another member's may have
+    // been cut to the same text.
+    bool name_cut = false;
     bool is_directory = false;
     bool decrypting = false;
     bool stop_requested = false;

@@ -78,6 +78,7 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
     // Name.
     uint32_t length = static_cast<uint32_t>(utf8_cut(entry.name(), entry.name_length(), kPathMax - 1));
     std::memcpy(m.member_name, entry.name(), length);
+    m.name_cut = length < entry.name_length();
     m.member_name[length] = '\0';
     slashes_forward(m.member_name);
     m.display_name = m.member_name;

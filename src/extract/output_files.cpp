@@ -123,11 +123,15 @@ int apply_volume_label(ExtractRun& run) {
 }
 
 // A file member whose output file an earlier member of the run made under another name
-// (names that differ only in case, on Windows) gets the first free numbered name,
-// "name (2).ext", with a warning. False: no free name, the member is skipped with one.
+// (names that differ only in case, on Windows, or long names cut to the same path) gets
+// the first free numbered name, "name (2).ext", with a warning. False: no free name
+// (or no room for one), the member is skipped with a warning.
 bool keep_apart_from_earlier_members(ExtractRun& run) {
     MemberState& m = run.member;
-    if (run.output_names.use_of(m.display_name) != NameUse::Different) return true;
+    NameUse use = run.output_names.use_of(m.display_name);
+    // Two names cut to the same text are two members, not a duplicate.
+    if (use == NameUse::Same && m.name_cut) use = NameUse::Different;
+    if (use != NameUse::Different) return true;
     char candidate[kPathMax];
     for (unsigned n = 2; n < 1000; ++n) {
         if (!numbered_name(candidate, sizeof candidate, m.display_name, n)) break;
@@ -175,7 +179,7 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
         const char* slash = std::strrchr(m.member_name, '/');
         if (slash) leaf = slash + 1;
     }
-    join_path(m.output_path, run.base_directory, leaf);
+    if (!join_path(m.output_path, run.base_directory, leaf)) m.name_cut = true;
     m.display_name = m.output_path;
 
     if (m.is_directory) {

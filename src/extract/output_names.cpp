@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/name_text.h"
 #include "common/paths.h"
 #include "platform/fs.h"
 
@@ -81,6 +82,15 @@ bool numbered_name(char* out, size_t capacity, const char* path, unsigned n) {
     const char* dot = std::strrchr(leaf, '.');
     // A leading dot starts a name ("/.profile"), not an extension.
     size_t stem = dot && dot != leaf ? static_cast<size_t>(dot - path) : std::strlen(path);
-    int written = std::snprintf(out, capacity, "%.*s (%u)%s", static_cast<int>(stem), path, n, path + stem);
+    char number[16];
+    int number_length = std::snprintf(number, sizeof number, " (%u)", n);
+    const char* extension = path + stem;
+    size_t tail = static_cast<size_t>(number_length) + std::strlen(extension);
+    if (tail >= capacity) return false;
+    // A name too long for the number loses the end of its stem, never its folder.
+    size_t leaf_start = static_cast<size_t>(leaf - path);
+    if (stem + tail >= capacity) stem = utf8_cut(path, stem, capacity - 1 - tail);
+    if (stem <= leaf_start) return false;
+    int written = std::snprintf(out, capacity, "%.*s%s%s", static_cast<int>(stem), path, number, extension);
     return written > 0 && static_cast<size_t>(written) < capacity;
 }

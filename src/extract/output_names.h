@@ -38,5 +38,6 @@ private:
 };
 
 // Writes "stem (n).ext" for path into out (capacity bytes): the number goes before the
-// last extension of the last component. False when it does not fit.
+// last extension of the last component; a stem too long for it is shortened. False when
+// even that does not fit.
 bool numbered_name(char* out, size_t capacity, const char* path, unsigned n);

@@ -94,6 +94,19 @@ class MemberNames(unittest.TestCase):
                                         "DOCS/A.txt": b"fourth"})
                 self.assertEqual((status, err), (0, ""))
 
+    def test_long_names_cut_to_the_same_path(self):
+        # Paths are cut to 259 bytes (never inside a character): two names alike in their
+        # first 259 bytes would meet in one file; the later one is numbered instead.
+        with zipfile.ZipFile(os.path.join(self.work, "long.zip"), "w") as z:
+            z.writestr("日" * 90 + "one.txt", b"one")
+            z.writestr("日" * 90 + "two.txt", b"two")
+        status, _, err = self.run_program(CLI, "-directories", "--dest=out", "long.zip")
+        made = files_under(os.path.join(self.work, "out"))
+        self.assertEqual(sorted(made.values()), [b"one", b"two"])
+        self.assertEqual([n for n, d in made.items() if d == b"two"], ["日" * 83 + " (2)"])
+        self.assertEqual(err.splitlines(), [TAKEN + "out/" + "日" * 83 + " (2)"])
+        self.assertEqual(status, 1)
+
     def test_character_the_file_system_refuses(self):
         with zipfile.ZipFile(os.path.join(self.work, "odd.zip"), "w") as z:
             z.writestr("what?.txt", b"question")
