@@ -17,7 +17,7 @@ constexpr size_t kChunkSize = 64 * 1024;
 const uint8_t* unicode_path_name(const CentralEntry& entry, uint16_t* length) {
     uint16_t size = 0;
     const uint8_t* data = find_extra_subfield(entry, kUnicodePathTag, &size);
-    if (!data || size < 5 || data[0] != 1) return nullptr;
+    if (!data || size < 6 || data[0] != 1) return nullptr;
     uint32_t crc =
         ~crc32_update(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(entry.stored_name()), entry.stored_name_length());
     if (zip::load_le32(data + 1) != crc || !utf8_valid(data + 5, size - 5u)) return nullptr;
