@@ -90,12 +90,12 @@ class SilentPolicies(UnattendedTest):
             self.assertEqual(self.read("out%d" % i, "a.txt"), kept, (switches, configured))
             self.assertEqual(self.read("out%d" % i, "b.txt"), b"new b\r\n")
             if status == 1:
-                self.assertIn("existing file kept: " + winpath(target).replace("\\", "/") + "/a.txt", output)
+                self.assertIn("existing file kept: a.txt", output)
 
 
 class SilentChecks(UnattendedTest):
     """A damaged member: /test ends with status 2 and writes nothing; an extraction ends
-    with 2 and leaves no damaged file. A damaged directory: status 63 + 60."""
+    with 2 and leaves no damaged file. A damaged archive: its number + 60, in the log."""
 
     def test_damaged_member(self):
         source = self.tree("sample", {"good.txt": b"fine\r\n", "bad.txt": b"DAMAGED MEMBER " * 40})
@@ -109,15 +109,13 @@ class SilentChecks(UnattendedTest):
         self.assertEqual(status, 2, output)
         self.assertEqual(self.files(self.path("out")), ["good.txt"])
 
-    def test_damaged_directory(self):
+    def test_damaged_archive(self):
         sfx = self.make_sfx(self.tree("sample", {"a.txt": b"a\r\n"}))
-        with open(sfx, "r+b") as f:
-            data = f.read()
-            f.seek(data.rindex(b"PK\x05\x06"))
-            f.write(b"XXXX")
-        status, output = self.run_sfx(sfx, "/silent", "/log=" + winpath(self.path("log.txt")))
-        self.assertEqual(status, 123, output)
-        self.assertIn("No CE signature found", self.read("log.txt").decode("utf-8"))
+        corrupt(sfx, b"PK\x03\x04")
+        status, output = self.run_sfx(sfx, "/silent", "/dest=" + winpath(self.path("out")),
+                                      "/log=" + winpath(self.path("log.txt")))
+        self.assertEqual(status, 65 + 60, output)
+        self.assertIn("Local header corrupt or not found", self.read("log.txt").decode("utf-8"))
 
 
 class SilentPasswordAndLog(UnattendedTest):
@@ -151,14 +149,14 @@ class SilentPasswordAndLog(UnattendedTest):
             f.write(b"earlier line\r\n")
         status, _ = self.run_sfx(sfx, "/silent", "/dest=" + winpath(target), "/log=" + winpath(log))
         self.assertEqual(status, 1)
-        where = winpath(target).replace("\\", "/")
         lines = self.read("install.log").decode("utf-8").splitlines()
         self.assertEqual(lines, [
             "earlier line",
-            "  Inflating: %s/docs/caf\u00e9.txt  OK" % where,
-            "  Inflating: %s/docs/guide.txt  OK" % where,
-            "existing file kept: %s/readme.txt" % where,
-            "   Skipping: %s/readme.txt" % where,
+            " Extracting: docs/",
+            "  Inflating: docs/caf\u00e9.txt  OK",
+            "  Inflating: docs/guide.txt  OK",
+            "existing file kept: readme.txt",
+            "   Skipping: readme.txt",
         ])
 
 

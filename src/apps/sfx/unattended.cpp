@@ -221,6 +221,7 @@ int show_switches_usage(const SfxSwitches& s) {
 }
 
 int run_unattended(const SfxSwitches& s) {
+    expand_configured_destination();
     char dest[kPathMax];
     if (s.dest[0])
         expand(s.dest, dest);
