@@ -19,7 +19,7 @@ from uitest import SelfExtractorTest, winpath
 from ui_cases import OK, SAMPLE, corrupt
 
 USAGE_START = 'Switches ("/" or "-", any case):'
-STATUS_LINE = "Exit status: 0 done; 1 warnings (skipped or kept files); 2 a member failed"
+STATUS_LINES = "Exit status:\n0 done\n1 warnings (skipped or kept files)\n2 a member failed its check\n"
 
 
 class UnattendedTest(SelfExtractorTest):
@@ -172,8 +172,8 @@ class Switches(UnattendedTest):
         self.assertEqual(t.exit_status(), 0)
         box = t.text("box")
         self.assertTrue(box.startswith(USAGE_START), box)
-        self.assertIn(STATUS_LINE, box)
-        self.assertIn("/password-file=FILE", box)
+        self.assertIn(STATUS_LINES, box)
+        self.assertIn("/password-file=FILE: the password is its first line\n", box)
 
     def test_unknown_switch(self):
         sfx = self.make_sfx(self.tree("sample", SAMPLE))
@@ -192,21 +192,19 @@ class Passive(UnattendedTest):
     """/passive shows the progress window, asks nothing and closes it by itself."""
 
     def test_progress_window(self):
-        # A member that takes a moment: 192 MB of zeros, deflated into a small archive.
-        archive = self.path("big.zip")
-        with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
-            z.writestr("small.txt", b"small\r\n")
-            with z.open("big.bin", "w") as member:
-                block = bytes(1 << 20)
-                for _ in range(192):
-                    member.write(block)
+        # Enough members to take a few seconds under Wine.
+        archive = self.path("many.zip")
+        names = ["f%04d.txt" % i for i in range(1500)]
+        with zipfile.ZipFile(archive, "w") as z:
+            for n in names:
+                z.writestr(n, n.encode() * 10)
         sfx = self.make_sfx(archive)
         target = self.path("out")
-        t = self.drive(sfx, ["window progress", "title", "wait-text 1012 big.bin", "shot passive", "gone progress 120000",
+        t = self.drive(sfx, ["window progress", "title", "wait-text 1012 f0", "shot passive", "gone progress 120000",
                              "exit 120000"], args="/passive /dest=" + winpath(target))
         self.assertEqual(t.exit_status(), 0)
         self.assertTrue(t.titles()[0].startswith("QVSFX"), t.titles())
-        self.assertEqual(os.path.getsize(os.path.join(target, "big.bin")), 192 << 20)
+        self.assertEqual(sorted(os.listdir(target)), names)
 
 
 class Bootstrapper(UnattendedTest):

@@ -3,22 +3,31 @@
 #include <cstdio>
 #include <cstring>
 
+// Short lines without columns: a message box wraps long ones and draws them in a
+// proportional font.
 const char kSwitchesUsage[] =
     "Switches (\"/\" or \"-\", any case):\n"
-    "  /silent, /s          no window at all, no questions\n"
-    "  /passive             the progress window only, no questions\n"
-    "  /dest=DIR            extract into DIR (made when missing); %VAR% expanded\n"
-    "  /overwrite, /never   replace existing files, or keep them; otherwise as\n"
-    "                       configured, and \"ask\" keeps them with a warning\n"
-    "  /test                test the members, write nothing\n"
-    "  /password-file=FILE  the password is the file's first line\n"
-    "  /log=FILE            append the member lines and messages (UTF-8)\n"
-    "  /noactions           no program groups, extensions or program\n"
-    "  /run                 run the configured program even with /silent\n"
-    "  /?, /help            this text\n"
-    "Exit status: 0 done; 1 warnings (skipped or kept files); 2 a member failed\n"
-    "its check; 3-56 fatal error (the message's number); 113, 121-126 damaged\n"
-    "archive (number + 60); 255 cancelled; the most severe when several apply.";
+    "/silent or /s: no window at all, no questions\n"
+    "/passive: the progress window only, no questions\n"
+    "/dest=DIR: extract into DIR (made when missing)\n"
+    "/overwrite: replace existing files\n"
+    "/never: keep existing files (otherwise as configured;\n"
+    "    \"ask\" keeps them with a warning)\n"
+    "/test: test the members, write nothing\n"
+    "/password-file=FILE: the password is its first line\n"
+    "/log=FILE: append the member lines and messages\n"
+    "/noactions: no program groups, extensions, program\n"
+    "/run: run the configured program even when silent\n"
+    "/? or /help: this text\n"
+    "\n"
+    "Exit status:\n"
+    "0 done\n"
+    "1 warnings (skipped or kept files)\n"
+    "2 a member failed its check\n"
+    "3-56 fatal error (the message's number)\n"
+    "113, 121-126 damaged archive (number + 60)\n"
+    "255 cancelled\n"
+    "(the most severe when several apply)";
 
 namespace {
 

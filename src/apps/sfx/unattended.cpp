@@ -9,6 +9,7 @@
 #include "actions/actions.h"
 #include "actions/placeholder.h"
 #include "apps/sfx/report_lines.h"
+#include "engine/console_hooks.h"
 #include "engine/program_state.h"
 #include "engine/report.h"
 #include "engine/run_command.h"
@@ -172,6 +173,13 @@ int extract_unattended(const SfxSwitches& s, char* dest, bool actions) {
                                              MAKEINTRESOURCEA(IDD_PROGRESS), nullptr, progress_proc, 0);
         pump_messages(progress.window);
     }
+    // A long member sends no events for a while: the window is kept answering after
+    // each write.
+    static HWND progress_window;
+    progress_window = progress.window;
+    ConsoleHooks hooks;
+    if (progress_window) hooks.progress_echo = [](uint32_t, uint32_t) { pump_messages(progress_window); };
+    set_console_hooks(hooks);
     ReportedLines lines(&progress);
     set_event_sink(&lines);
     dialog_state::test_mode = s.test;
