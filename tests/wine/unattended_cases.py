@@ -12,6 +12,7 @@ run bounded by uitest.RUN_LIMIT); the windowed ones go through the UI driver.
 import os
 import subprocess
 import sys
+import time
 import zipfile
 
 import uitest
@@ -158,6 +159,27 @@ class SilentPasswordAndLog(UnattendedTest):
             "existing file kept: readme.txt",
             "   Skipping: readme.txt",
         ])
+
+
+class SilentActions(UnattendedTest):
+    """The configured program: /silent runs it only with /run, /noactions never, /passive
+    whenever one is configured; "%0" in it is the destination, where it starts."""
+
+    def test_run_noactions_passive(self):
+        source = self.tree("sample", {"a.txt": b"a\r\n"})
+        sfx = self.make_sfx(source, options=["--run", "cmd /c copy a.txt %0ran.txt"])
+        cases = [(["/silent"], False), (["/silent", "/run"], True), (["/s", "/run", "/noactions"], False),
+                 (["/passive"], True)]
+        for i, (switches, _) in enumerate(cases):
+            status, output = self.run_sfx(sfx, "/dest=" + winpath(self.path("out%d" % i)), *switches)
+            self.assertEqual(status, 0, output)
+        # The program is started, not waited for: a bounded wait for the copies it makes.
+        ran = lambda i: os.path.exists(self.path("out%d" % i, "ran.txt"))
+        deadline = time.time() + 30
+        while time.time() < deadline and not all(ran(i) for i, (_, runs) in enumerate(cases) if runs):
+            time.sleep(0.2)
+        time.sleep(1)
+        self.assertEqual([ran(i) for i in range(len(cases))], [runs for _, runs in cases])
 
 
 class Switches(UnattendedTest):
