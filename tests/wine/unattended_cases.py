@@ -17,7 +17,7 @@ import zipfile
 
 import uitest
 from uitest import SelfExtractorTest, winpath
-from ui_cases import OK, SAMPLE, corrupt
+from ui_cases import CANCEL, DESTINATION, OK, SAMPLE, YES, answer, corrupt
 
 USAGE_START = 'Switches ("/" or "-", any case):'
 STATUS_LINES = "Exit status:\n0 done\n1 warnings (skipped or kept files)\n2 a member failed its check\n"
@@ -64,6 +64,13 @@ class SilentDestination(UnattendedTest):
         status, output = self.run_sfx(sfx, "/silent", env={"QVSFX_TEST_ROOT": winpath(self.work)})
         self.assertEqual(status, 0, output)
         self.assertTreesEqual(source, self.path("configured"))
+        # The dialog offers the expanded destination too; leaving it with Cancel is 255.
+        os.environ["QVSFX_TEST_ROOT"] = winpath(self.work)
+        self.addCleanup(os.environ.pop, "QVSFX_TEST_ROOT", None)
+        t = self.drive(sfx, ["window main", "text %d" % DESTINATION, "command %d" % CANCEL]
+                       + answer("message", YES) + ["exit"])
+        self.assertEqual(t.text(DESTINATION), winpath(self.path("configured")))
+        self.assertEqual(t.exit_status(), 255)
 
     def test_no_destination_anywhere_extracts_here(self):
         sfx = self.make_sfx(self.tree("sample", {"only.txt": b"one\r\n"}))
