@@ -59,9 +59,11 @@ enum class WarningCode : int {
     IncorrectPassword = 21,
     AuthenticityFailed = 24,
     AuthenticityFailed2 = 25,
+    // An unattended run kept an existing file where the policy was to ask.
+    KeptExisting = 30,
     // A member whose file an earlier member of the run made under another name (on
     // Windows: the names differ only in case); it is written under a numbered name.
-    NameTaken = 30,
+    NameTaken = 31,
 };
 
 // Where a part that goes on after a problem raises its warning; the engine provides
