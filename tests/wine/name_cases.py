@@ -91,10 +91,8 @@ class DialogNames(SelfExtractorTest):
                                           "Extraction completed with 1 warning(s)."])
         # The progress line names the member the warning is about.
         self.assertIn("Ωμέγα.txt", t.text(PROGRESS_NAME))
-        made = files_under(target)
-        self.assertEqual(sorted(made), sorted(expected))
-        self.assertEqual({n: d for n, d in made.items() if n != "Ωμέγα.txt"},
-                         {n: d for n, d in expected.items() if n != "Ωμέγα.txt"})
+        # The member that failed its check is removed; every other one is intact.
+        self.assertEqual(files_under(target), {n: d for n, d in expected.items() if n != "Ωμέγα.txt"})
 
 
 if __name__ == "__main__":
