@@ -200,10 +200,6 @@ TEST_F(ArchiveReader, LengthsRunningPastTheDirectoryAreDamaged) {
     std::string bad = good;
     bad[central + 28] = '\xFF';
     EXPECT_FATAL(open_session(write("n.zip", bad)), 124, "Premature end of .ZIP ");
-    // An extra subfield whose size runs past its extra field.
-    ZipBuilder z2;
-    z2.add("e", "1").central_extra = std::string("\x07\x00\x40\x00" "abcd", 8);
-    EXPECT_FATAL(open_session(write("x.zip", z2.build())), 124, "Premature end of .ZIP ");
     // A directory larger than the file.
     std::string cut = good;
     size_t end = cut.rfind(std::string("PK\x05\x06", 4));
@@ -219,6 +215,21 @@ TEST_F(ArchiveReader, ExtraSubfieldsAreFoundInsideTheirField) {
     const uint8_t* data = find_extra_subfield(s->entries()[0], 7, &size);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "xyz");
+    EXPECT_EQ(find_extra_subfield(s->entries()[0], 9, &size), nullptr);
+}
+
+// A subfield whose size runs past its extra field is no damage to the archive: the walk
+// stops at the field's end.
+TEST_F(ArchiveReader, SubfieldRunningPastItsExtraFieldEndsTheWalk) {
+    ZipBuilder zip;
+    auto& e = zip.add("e", "1");
+    e.central_extra = std::string("\x01\x00\x02\x00" "ab" "\x07\x00\x40\x00" "abcd", 14);
+    zip.add("f", "2");
+    auto s = open_session(write("x.zip", zip.build()));
+    EXPECT_THAT(names_of(*s), ::testing::ElementsAre("e", "f"));
+    uint16_t size = 0;
+    EXPECT_NE(find_extra_subfield(s->entries()[0], 1, &size), nullptr);
+    EXPECT_EQ(find_extra_subfield(s->entries()[0], 7, &size), nullptr);
     EXPECT_EQ(find_extra_subfield(s->entries()[0], 9, &size), nullptr);
 }
 
