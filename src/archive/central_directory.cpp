@@ -108,6 +108,9 @@ Fault ZipReader::read_central_directory() {
         remaining -= size;
     }
     if (taken < entry_count_) return Fault(ArchiveFault::NoEndRecord);
+    ArchivePlace directory{spanned_ ? directory_disk : 0u, zip::load_le32(end + zip::kEndDirectoryOffset)};
+    if (!bounds_.build(entries_.get(), entry_count_, spanned_, directory, zip::load_le32(end + zip::kEndDirectorySize)))
+        return Fault(ArchiveFault::DirectoryMemory);
     return Fault();
 }
 

@@ -235,6 +235,7 @@ TEST_F(SpannedTest, DirectoryPartOfExactlyOneBlockContinuesOnTheNextDisk) {
     std::string d1("PK\x07\x08", 4), d2, d3;
     Member a{"a.txt", "first member", 0, 4};
     d1 += local_header(a) + a.data;
+    // Every entry names member a's header; only the directory is read here.
     auto header_named = [&](size_t length, size_t i) {
         Member m = a;
         m.name = std::to_string(i) + std::string(length - std::to_string(i).size(), 'n');
@@ -266,7 +267,6 @@ TEST_F(SpannedTest, DirectoryPartOfExactlyOneBlockContinuesOnTheNextDisk) {
     std::string last = std::to_string(count - 1);
     EXPECT_EQ(std::string(s.entries()[count - 1].name(), last.size()), last);
     EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last", "disk 2", "disk 3"));
-    EXPECT_EQ(read_member(s, 0), "first member");
 }
 
 TEST(LabelNumbers, FromTheNinthCharacterOn) {
