@@ -98,6 +98,7 @@ void ZipReader::free_directory() {
     comment_read_ = 0;
     entries_.reset();
     names_.clear();
+    bounds_.clear();
     while (blocks_) {
         DirectoryBlock* next = blocks_->link;
         delete blocks_;
