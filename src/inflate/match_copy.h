@@ -3,13 +3,19 @@
 // without reaching its end. The result is that of copying byte by byte in increasing
 // order, so that a source overlapping the destination repeats the bytes just written,
 // and no byte of the window beyond the match changes: a later match or a later member
-// may still read those bytes (the previous lap's, or an earlier member's).
+// may still read those bytes (the previous lap's, or an earlier member's). So the copy
+// never stores past the match's last byte, not even bytes it would overwrite later:
+// where a word does not fit, the last word is placed to end exactly at the match's end,
+// overlapping the word before it (its bytes there are the same again), and a match
+// shorter than a word is stored in two overlapping pieces.
 //
-// A machine word moves per step (8 bytes on x86-64, 4 in the 32-bit build). The step
-// whose word reaches beyond the match keeps the window's own bytes there: it reads the
-// destination's word first and blends the copied bytes in, so the copy is exact
-// without branching on the length. A match of up to 16 bytes takes 16 bytes' worth of
-// such steps and no branch; in text and code most matches are that short.
+// Words are the machine's (8 bytes on x86-64, 4 in the 32-bit build); a match whose
+// source is 16 bytes or more behind moves 16 bytes per step, which the compiler does in
+// one vector register where it has them. A source less than a word behind repeats a
+// short pattern: its word is built in a register once (the source's bytes times a
+// multiplier that repeats them every `distance` bytes) and turned on from word to word
+// in the register, never read back from the bytes just stored, because a load that
+// overlaps a store still in flight waits for that store to finish.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -19,10 +25,6 @@ namespace inflate {
 using Word = uintptr_t;
 constexpr uint32_t kWordBytes = sizeof(Word);
 
-// What the straight copies may touch beyond `out` besides the match itself: 16 bytes
-// from where the word copy starts, which the pattern copy puts up to a word after `out`.
-constexpr uint32_t kStraightCopySlack = 16 + kWordBytes;
-
 inline Word load_word_at(const uint8_t* p) {
     Word v;
     std::memcpy(&v, p, sizeof v);
@@ -31,76 +33,91 @@ inline Word load_word_at(const uint8_t* p) {
 
 inline void store_word_at(uint8_t* p, Word v) { std::memcpy(p, &v, sizeof v); }
 
-// Masks of the first bytes of a word in memory: kByteMasks.first[n] keeps n bytes (0 to
-// kWordBytes); kByteMasks.head[n][k] keeps what the k-th word of a copy of n bytes (0 to
-// kHeadBytes) takes. Tables, because computing a mask needs tests against the word size,
-// and those tests mispredict.
-constexpr uint32_t kHeadBytes = 16;
-constexpr uint32_t kHeadWords = kHeadBytes / kWordBytes;  // 2 or 4
-static_assert(kHeadWords == 2 || kHeadWords == 4);
-
-struct ByteMasks {
-    Word first[kWordBytes + 1];
-    Word head[kHeadBytes + 1][kHeadWords];
-};
-
-constexpr Word first_bytes(uint32_t n) {
-    Word w = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t at = std::endian::native == std::endian::little ? i : kWordBytes - 1 - i;
-        w |= Word(0xFF) << (8 * at);
-    }
-    return w;
+inline void copy_bytes16(uint8_t* to, const uint8_t* from) {
+    uint8_t v[16];
+    std::memcpy(v, from, 16);
+    std::memcpy(to, v, 16);
 }
 
-constexpr ByteMasks make_byte_masks() {
-    ByteMasks m{};
-    for (uint32_t n = 0; n <= kWordBytes; ++n) m.first[n] = first_bytes(n);
-    for (uint32_t n = 0; n <= kHeadBytes; ++n)
-        for (uint32_t k = 0; k < kHeadWords; ++k) {
-            uint32_t left = n > k * kWordBytes ? n - k * kWordBytes : 0;
-            m.head[n][k] = first_bytes(left < kWordBytes ? left : kWordBytes);
-        }
+inline void store_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void store_u16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// kRepeat[d] puts a value of d bytes at every multiple of d bytes in a word, for a
+// distance d from 1 to kWordBytes - 1.
+struct RepeatMultipliers {
+    Word of[kWordBytes];
+};
+constexpr RepeatMultipliers make_repeat_multipliers() {
+    RepeatMultipliers m{};
+    for (uint32_t d = 1; d < kWordBytes; ++d)
+        for (uint32_t at = 0; at < kWordBytes; at += d) m.of[d] |= Word(1) << (8 * at);
     return m;
 }
+inline constexpr RepeatMultipliers kRepeat = make_repeat_multipliers();
 
-inline constexpr ByteMasks kByteMasks = make_byte_masks();
-
-// Copies the bytes that mask `m` keeps from the word at `from` to the word at `to`; the
-// other bytes at `to` get their own values again.
-inline void copy_masked_word(uint8_t* to, const uint8_t* from, Word m) {
-    Word v = load_word_at(from);
-    store_word_at(to, (v & m) | (load_word_at(to) & ~m));
-}
-
-// Preconditions: `src` is a word or more before `out`, or at or after it (a source in
-// the previous lap, ahead of the destination); max(length, kHeadBytes) bytes from each
-// stay inside the window.
-inline void copy_match_words(uint8_t* out, const uint8_t* src, uint32_t length) {
-    const Word* head = kByteMasks.head[length < kHeadBytes ? length : kHeadBytes];
-    copy_masked_word(out, src, head[0]);
-    copy_masked_word(out + kWordBytes, src + kWordBytes, head[1]);
-    if constexpr (kHeadWords == 4) {
-        copy_masked_word(out + 2 * kWordBytes, src + 2 * kWordBytes, head[2]);
-        copy_masked_word(out + 3 * kWordBytes, src + 3 * kWordBytes, head[3]);
+// The first 3 to kWordBytes - 1 bytes of `v` (in memory order) at `out`, as two
+// overlapping stores.
+[[gnu::always_inline]] inline void store_short(uint8_t* out, Word v, uint32_t length) {
+    static_assert(std::endian::native == std::endian::little, "the word stores assume little-endian words");
+    if (length >= 4) {
+        store_u32(out, static_cast<uint32_t>(v));
+        store_u32(out + length - 4, static_cast<uint32_t>(v >> (8 * (length - 4))));
+    } else {
+        store_u16(out, static_cast<uint16_t>(v));
+        out[2] = static_cast<uint8_t>(v >> 16);
     }
-    if (length <= kHeadBytes) return;
-    uint32_t i = kHeadBytes;
-    for (; i + kWordBytes <= length; i += kWordBytes) store_word_at(out + i, load_word_at(src + i));
-    copy_masked_word(out + i, src + i, kByteMasks.first[length - i]);
 }
 
-// A match whose source starts less than a word before `out`: it repeats that short
-// pattern. After its first bytes the pattern also repeats at the least multiple of the
-// distance that is a word or more, from where the word copy goes on. Preconditions:
-// length + kStraightCopySlack bytes from `out` stay inside the window.
-inline void copy_match_pattern(uint8_t* out, uint32_t distance, uint32_t length) {
-    const uint32_t wide = (kWordBytes + distance - 1) / distance * distance;
-    const uint32_t lead = wide - distance;  // less than a word
-    const uint8_t* src = out - distance;
-    uint32_t i = 0;
-    for (; i < lead && i < length; ++i) out[i] = src[i];
-    if (i < length) copy_match_words(out + i, out + i - wide, length - i);
+// Copies `length` (3 or more) bytes from `src` to `out` as if byte by byte in increasing
+// order. Preconditions: `src` is before `out` (the current lap), or at or after
+// out + length (a previous lap's bytes ahead of the destination); the bytes from `src`
+// and from `out` to max(length, kWordBytes) bytes on lie in the window (the bytes read
+// beyond the match are not used).
+[[gnu::always_inline]] inline void copy_match(uint8_t* out, const uint8_t* src, uint32_t length) {
+    const uintptr_t behind = reinterpret_cast<uintptr_t>(out) - reinterpret_cast<uintptr_t>(src);
+    uint8_t* const end = out + length;
+    if (behind >= kWordBytes) {  // also a source ahead, where `behind` wraps to a large number
+        if (length < kWordBytes) {
+            store_short(out, load_word_at(src), length);
+            return;
+        }
+        if (behind >= 16 && length >= 16) {
+            do {
+                copy_bytes16(out, src);
+                out += 16;
+                src += 16;
+            } while (out + 16 < end);
+            copy_bytes16(end - 16, src + (end - 16 - out));
+            return;
+        }
+        // The last word's source bytes lie before end - kWordBytes and so are final.
+        do {
+            store_word_at(out, load_word_at(src));
+            out += kWordBytes;
+            src += kWordBytes;
+        } while (out + kWordBytes < end);
+        store_word_at(end - kWordBytes, load_word_at(src + (end - kWordBytes - out)));
+        return;
+    }
+    // A pattern of `behind` bytes (1 to kWordBytes - 1). Word k of the copy starts at
+    // phase k x kWordBytes mod behind; the next word is this one turned on by `step`
+    // bytes, whose bytes on either side of the turn are the same pattern's.
+    const uint32_t d = static_cast<uint32_t>(behind);
+    Word w = (load_word_at(src) & ((Word(1) << (8 * d)) - 1)) * kRepeat.of[d];
+    if (length < kWordBytes) {
+        store_short(out, w, length);
+        return;
+    }
+    const uint32_t step = kWordBytes % d;
+    Word previous;
+    do {
+        store_word_at(out, w);
+        previous = w;
+        w = (w >> (8 * step)) | (w << (8 * (d - step)));
+        out += kWordBytes;
+    } while (out + kWordBytes <= end);
+    if (const uint32_t rest = static_cast<uint32_t>(end - out); rest != 0)
+        store_word_at(end - kWordBytes, (previous >> (8 * rest)) | (w << (8 * (kWordBytes - rest))));
 }
 
 }  // namespace inflate
