@@ -1,4 +1,5 @@
-// Table-driven CRC-32, a machine word per lookup step, over five interleaved "braids".
+// CRC-32: by carry-less multiplication where the processor has it (crc32_pclmul.cpp),
+// else table-driven, a machine word per lookup step, over five interleaved "braids".
 //
 // The one-table method takes a byte per step, and each step waits for the one before
 // it: crc = T[(crc ^ byte) & 255] ^ crc >> 8. Taking a whole word per step (its bytes
@@ -17,6 +18,8 @@
 // are computed once, at the first update, into zeroed storage: as constants they would
 // be part of the self-extractor's file, which is kept small. The program has one thread.
 #include "extract/crc32.h"
+
+#include "extract/crc32_pclmul.h"
 
 #include <bit>
 #include <cstring>
@@ -39,6 +42,15 @@ struct CrcTables {
 
 CrcTables g_tables;
 bool g_tables_ready = false;
+
+// Whether the folding code runs: decided at the first update from the processor's
+// feature bits (the program has one thread), or set by crc32_use_tables_only.
+enum class Method { Undecided, Folding, Tables };
+Method g_method = Method::Undecided;
+
+// Below this many bytes the tables are as fast: the folding's fixed cost is the final
+// reduction, a few dependent multiplications.
+constexpr size_t kFoldingMinimum = 64;
 
 void make_tables() {
     uint32_t(&one)[256] = g_tables.slice[kWordBytes - 1];
@@ -81,7 +93,20 @@ inline uint32_t fold(const uint32_t (&table)[kWordBytes][256], Word w) {
 
 }  // namespace
 
+void crc32_use_tables_only(bool tables_only) {
+    g_method = tables_only ? Method::Tables : Method::Undecided;
+}
+
 uint32_t crc32_update(uint32_t crc, const uint8_t* data, size_t length) {
+    if (length >= kFoldingMinimum) {
+        if (g_method == Method::Undecided) g_method = crc32_pclmul_available() ? Method::Folding : Method::Tables;
+        if (g_method == Method::Folding) {
+            const size_t whole = length & ~size_t(15);
+            crc = crc32_pclmul_update(crc, data, whole);
+            data += whole;
+            length -= whole;
+        }
+    }
     if (!g_tables_ready) make_tables();
     const CrcTables& t = g_tables;
     const uint8_t* p = data;
