@@ -23,12 +23,23 @@ constexpr unsigned kMaxDistanceBits = kMaxCodeBits + 14;  // distance code and i
 // loop runs while more than kFastInputMargin bytes are left, so it never reads past the
 // buffer's data nor needs a refill of the buffer.
 constexpr ptrdiff_t kFastInputMargin = 32;
-// The most literals one iteration stores, and the word that a short match's copy reads
-// and stores in (match_copy.h): the loop runs while more than that is left before the
-// window's end, so literals never reach it (where the window is flushed); a match is
-// copied straight only when it ends before it too.
+// The most literals one iteration stores, and the word that a short pattern's copy
+// reads: the loop runs while more than that is left before the window's end, so
+// literals never reach it (where the window is flushed); a match is copied straight
+// only when it and the copy's overshoot end before it too.
 constexpr unsigned kFastLiterals = kWideBitBuffer ? 4 : 2;
 constexpr ptrdiff_t kFastOutputMargin = kFastLiterals + kWordBytes;
+
+// The window's bytes from `out` on, as they were before the fast loop's copies stored
+// beyond their matches, so that the loop can put them back when it leaves. The bytes a
+// copy stores beyond its match lie within kCopyOvershoot bytes after the new `out`, and
+// every byte after those holds what it held when the loop began; so keeping a copy of
+// the bytes from `out` on, taken before any copy reaches them, is enough. It is taken
+// kSavedBytes at a time: a match that would store beyond the bytes kept first has the
+// copy moved on to start at `out`.
+constexpr uint32_t kSavedBytes = 1024;
+// The longest match copied straight: the copy and its overshoot fit the bytes kept.
+constexpr uint32_t kFastMatchMax = kSavedBytes - kCopyOvershoot;
 
 inline BitBuffer load_word(const uint8_t* p) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -94,10 +105,12 @@ void InflateState::decode_codes() {
 //   before it are consumed, before the byte is stored or the match copied, so that the
 //   table load overlaps that work (with the 64-bit buffer; the 32-bit build has too few
 //   registers for it to pay);
-// - a match is copied with word stores that never pass its end (match_copy.h), unless
-//   its source wraps or it reaches the window's end, which the general copy handles
-//   with its flushes.
-// On leaving, at least 8 bits are held again, as the careful steps expect.
+// - a match is copied in whole words without a test of its length for most matches,
+//   storing beyond its end (match_copy.h); the bytes so overwritten are kept aside and
+//   put back before the loop leaves or hands a match to the general copy, which handles
+//   sources that wrap or overlap from ahead and matches that reach the window's end.
+// On leaving, at least 8 bits are held again, as the careful steps expect, and the
+// window beyond `out` holds what it held before.
 bool InflateState::decode_fast() {
     const uint32_t* const litlen = work_->litlen;
     const uint32_t* const dist = work_->distance;
@@ -113,6 +126,30 @@ bool InflateState::decode_fast() {
     uint8_t* const window_end = window_end_;
     const size_t window_size = window_size_;
     bool ended = false;
+
+    // The window's bytes from saved_from to saved_end as they were before any copy
+    // stored beyond its match there.
+    uint8_t saved[kSavedBytes];
+    uint8_t* saved_from;
+    uint8_t* saved_end;
+    auto keep_from_out = [&] {  // moves the bytes kept to start at `out`
+        size_t still = saved_end > out ? static_cast<size_t>(saved_end - out) : 0;
+        std::memmove(saved, saved + (out - saved_from), still);
+        uint8_t* end = window_end - out > kSavedBytes ? out + kSavedBytes : window_end;
+        if (out + still < end) std::memcpy(saved + still, out + still, static_cast<size_t>(end - (out + still)));
+        saved_from = out;
+        saved_end = end;
+    };
+    auto keep_afresh = [&] {  // after the window was flushed or put back: nothing kept is valid
+        saved_from = saved_end = out;
+        keep_from_out();
+    };
+    auto put_back = [&] {  // the bytes beyond `out` as they were
+        if (out < saved_end) {
+            size_t n = static_cast<size_t>(saved_end - out);
+            std::memcpy(out, saved + (out - saved_from), n < kCopyOvershoot ? n : kCopyOvershoot);
+        }
+    };
 
     // In the loop only the low byte of `bitcount` counts: consuming an entry subtracts
     // the whole entry, whose low byte is its bit count, which saves isolating that byte.
@@ -145,28 +182,44 @@ bool InflateState::decode_fast() {
         if (d & kEntrySubtable) d = dist[(d >> 16) + low_bits(bitbuf >> kDistanceRootBits, codeword_bits(d))];
         return d;
     };
-    auto literal = [](uint32_t e) { return static_cast<uint8_t>(e >> 16); };
+    // Stores the literal of entry `e` and looks up the next root entry into `e`.
+    auto literal = [&](uint32_t& e) {
+        uint32_t lit = e;
+        consume_entry(e);
+        e = root_entry();
+        *out++ = static_cast<uint8_t>(lit >> 16);
+    };
+    // Writes out the bytes decoded so far (method 9's marker) with the window as it was.
+    auto flush_at_marker = [&] {
+        put_back();
+        out = partial_flush(out);
+        keep_afresh();
+    };
 
-    // The match of `length` at `distance`: straight when it fits before the window's end
-    // and its source neither wraps nor overlaps it from ahead.
+    // The match of `length` at `distance`: straight when it and the copy's overshoot fit
+    // before the window's end and its source neither wraps nor overlaps it from ahead.
     auto copy = [&](uint32_t distance, uint32_t length) {
         const size_t room = static_cast<size_t>(window_end - out);
-        if (length < room) {
+        if (length <= kFastMatchMax && length + kCopyOvershoot <= room) {
+            if (out + length + kCopyOvershoot > saved_end) keep_from_out();
             if (distance <= static_cast<size_t>(out - window)) {
                 copy_match(out, out - distance, length);
                 out += length;
                 return;
             }
             const size_t ahead = window_size - distance;  // a source in the previous lap
-            if (ahead >= length && length + kWordBytes <= room - ahead) {
+            if (ahead >= length + kCopyOvershoot && ahead + length + kCopyOvershoot <= room) {
                 copy_match(out, out + ahead, length);
                 out += length;
                 return;
             }
         }
+        put_back();
         out = copy_match_wrapping(out, distance, length);
+        keep_afresh();
     };
 
+    keep_afresh();
     if constexpr (kWideBitBuffer) {
         refill();
         uint32_t e = root_entry();  // the root entry of the next code, looked up early
@@ -175,25 +228,13 @@ bool InflateState::decode_fast() {
             e = resolve(e);
             if (e & kEntryLiteral) {
                 // Up to three more literals while their codes are in the root table.
-                uint32_t lit = e;
-                consume_entry(e);
-                e = root_entry();
-                *out++ = literal(lit);
+                literal(e);
                 if (!(e & kEntryLiteral)) continue;
-                lit = e;
-                consume_entry(e);
-                e = root_entry();
-                *out++ = literal(lit);
+                literal(e);
                 if (!(e & kEntryLiteral)) continue;
-                lit = e;
-                consume_entry(e);
-                e = root_entry();
-                *out++ = literal(lit);
+                literal(e);
                 if (!(e & kEntryLiteral)) continue;
-                lit = e;
-                consume_entry(e);
-                e = root_entry();
-                *out++ = literal(lit);
+                literal(e);
                 continue;
             }
             if (e & kEntryEnd) {
@@ -210,7 +251,7 @@ bool InflateState::decode_fast() {
                 if (v == 0) {  // the marker: flush, and no distance follows
                     refill();
                     e = root_entry();
-                    out = partial_flush(out);
+                    flush_at_marker();
                     continue;
                 }
                 length = v + 3;
@@ -230,16 +271,11 @@ bool InflateState::decode_fast() {
             refill();
             uint32_t e = resolve(root_entry());
             if (e & kEntryLiteral) {
-                consume_entry(e);
-                *out++ = literal(e);
+                literal(e);
                 // A second literal when its code is among the bits still held: bits not
                 // held are the stream's next bits or 0, which decides right for any code
                 // that ends within the held bits.
-                e = root_entry();
-                if ((e & kEntryLiteral) && codeword_bits(e) <= held()) {
-                    consume_entry(e);
-                    *out++ = literal(e);
-                }
+                if ((e & kEntryLiteral) && codeword_bits(e) <= held()) literal(e);
                 continue;
             }
             if (e & kEntryEnd) {
@@ -254,7 +290,7 @@ bool InflateState::decode_fast() {
                 uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));
                 consume(16);
                 if (v == 0) {
-                    out = partial_flush(out);
+                    flush_at_marker();
                     continue;
                 }
                 length = v + 3;
@@ -271,6 +307,7 @@ bool InflateState::decode_fast() {
             copy(distance, length);
         } while (in < in_limit && out < out_limit);
     }
+    put_back();
 
     in_ = in;
     bitbuf_ = bitbuf;
