@@ -133,8 +133,11 @@ bool InflateState::decode_fast() {
     uint8_t* saved_from;
     uint8_t* saved_end;
     auto keep_from_out = [&] {  // moves the bytes kept to start at `out`
-        size_t still = saved_end > out ? static_cast<size_t>(saved_end - out) : 0;
-        std::memmove(saved, saved + (out - saved_from), still);
+        size_t still = 0;  // kept bytes at and after `out` (literals may have gone past them all)
+        if (saved_end > out) {
+            still = static_cast<size_t>(saved_end - out);
+            std::memmove(saved, saved + (out - saved_from), still);
+        }
         uint8_t* end = window_end - out > kSavedBytes ? out + kSavedBytes : window_end;
         if (out + still < end) std::memcpy(saved + still, out + still, static_cast<size_t>(end - (out + still)));
         saved_from = out;
