@@ -25,6 +25,10 @@ run_preset() {
   summary+=("$preset: $(grep -E 'tests passed' "$log" | tail -1)")
 }
 
+# The Windows self-extractor first: the native builds copy it beside their qvsfx-make
+# (its default stub) and install it, and their tests use it.
+echo "=== win32: build (the Windows self-extractor for the native builds)"
+scripts/build.sh win32 || failed+=("win32 (build)")
 run_preset native "$jobs"
 run_preset sanitize "$jobs"
 wine_env_start

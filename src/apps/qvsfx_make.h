@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extract/traditional_cipher.h"
+#include "platform/file_identity.h"
 #include "platform/fs.h"
 #include "sfxconfig/sfx_config.h"
 
@@ -31,12 +32,14 @@ constexpr uint32_t kMemberLimit = 16383;
 // Shows "qvsfx-make: " and the formatted text on standard error; returns false, so that
 // a failing step can end with `return fail(...)`.
 bool fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Shows "qvsfx-make: " and the text without failing: what was left out, and why.
+void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void vreport(const char* format, va_list args);
 
 struct Settings {
     std::string input;
     std::string output;
-    std::string stub;  // empty: the default beside this program
+    std::string stub;  // empty: the Windows self-extractor that default_stub finds
     int level = 6;     // zlib's default; 0 stores every member
     bool password_from_terminal = false;
     std::string password_file;
@@ -44,6 +47,12 @@ struct Settings {
     bool quiet = false;
     bool comment_given = false;
     std::string comment;
+    std::string comment_file;  // where the comment came from (--comment @FILE)
+    bool follow_links = false;  // pack what links to folders lead to
+    // Whether the self-extractor recreates subdirectories: by default when the packed
+    // folder has a subfolder (a .zip: always; the self-extractor ignores it for an
+    // archive without directories).
+    enum class Directories { ByInput, Recreate, Flat } directories = Directories::ByInput;
     SfxConfig config;
 };
 
@@ -51,6 +60,8 @@ struct Settings {
 // the run is to go on, else the exit status (help shown: 0; a usage error: 2, with its
 // message shown).
 int parse_command_line(int argc, char** argv, Settings& settings);
+// Builds the self-extractor that the parsed settings describe; returns the exit status.
+int build(Settings& settings);
 // Resolves the password from the terminal or the password file; false on failure.
 bool obtain_password(Settings& settings);
 // Command-line and terminal text as ANSI (code page 1252), the self-extractor's texts;
@@ -91,14 +102,50 @@ constexpr uint64_t kZipLimit = 0xFFFFFFFFu;
 // Positions h at a whole-file offset below 4 GiB; false on failure.
 bool seek_to(fs::Handle h, uint64_t position);
 
+// The folder part of a path ("." when it has none).
+std::string directory_of(const std::string& path);
+
 // Reads a whole small file (a stub, a comment file); false on failure.
 bool read_whole_file(const std::string& path, std::string* bytes);
 
 // Writes the stub, the filler and the configuration block; archive_start receives the
 // offset at which the archive begins.
 bool write_front(Output& out, const Settings& settings, uint32_t* archive_start);
-// The stub used when --stub is not given.
-std::string default_stub();
+// The stub used when --stub is not given: the Windows self-extractor qvsfx.exe beside
+// this program, else where an installation puts it; false, with the places looked at
+// named, when neither holds one.
+bool default_stub(std::string* path);
+// True when bytes begin a 32-bit Windows program for the x86 (a PE image for machine
+// 0x14C).
+bool is_windows_x86_program(const std::string& bytes);
+
+// What exists at the output name before the run: its identity, to tell it from every
+// input.
+struct OutputGuard {
+    bool exists = false;
+    fs::FileIdentity identity;
+};
+// Refuses (false, with a message) an output that is a folder or one of the named inputs
+// (the .zip, the stub, the password or comment file).
+bool guard_output(const Settings& settings, OutputGuard* guard);
+
+// One file or folder of a packed folder.
+struct FolderEntry {
+    std::string path;  // on disk, ANSI
+    std::string name;  // relative, "/" separated, ANSI; directories end with "/"
+    bool directory = false;
+    uint32_t dos_stamp = 0;
+    uint32_t attributes = 0;
+    uint32_t size = 0;
+};
+struct FolderWalk {
+    std::vector<FolderEntry> entries;
+    uint64_t bytes = 0;
+    bool has_folders = false;
+};
+// Walks the folder settings.input; refuses a file of it that is the output, and says
+// which links and repeated folders it left out.
+bool walk_folder(const Settings& settings, const OutputGuard& guard, FolderWalk* walk);
 
 // One member as the central directory records it.
 struct Member {
@@ -120,8 +167,8 @@ std::string central_header(const Member& m);
 std::string end_record(uint32_t entries, uint32_t directory_size, uint32_t directory_offset,
                        const std::string& comment);
 
-// Packs the folder settings.input behind the front part.
-bool pack_folder(Output& out, const Settings& settings);
+// Packs the walked folder behind the front part.
+bool pack_folder(Output& out, const Settings& settings, const FolderWalk& walk);
 // Takes the ZIP archive settings.input as it is, with its offsets moved behind the
 // front part.
 bool wrap_zip(Output& out, const Settings& settings);

@@ -25,10 +25,10 @@ const char kUsage[] =
     "\n"
     "Output:\n"
     "  -o, --output FILE        the self-extractor to write; replaced only when complete\n"
-    "      --stub FILE          the program in front of the archive. Default: qvsfx.exe\n"
-    "                           beside qvsfx-make once the Windows self-extractor is built;\n"
-    "                           until then the console extractor qvsfx-cli, linked for size\n"
-    "                           as qvsfx-stub beside qvsfx-make (or qvsfx-cli itself)\n"
+    "      --stub FILE          the program in front of the archive. Default: the Windows\n"
+    "                           self-extractor qvsfx.exe, beside qvsfx-make or in\n"
+    "                           ../share/qvsfx from it (an installation); none found is an\n"
+    "                           error. A program for another system only through --stub\n"
     "\n"
     "Packing a folder:\n"
     "  -l, --level N            deflate level 1 to 9 (default 6); 0 stores every file\n"
@@ -36,6 +36,9 @@ const char kUsage[] =
     "                           (at most 31 characters) is asked for on the terminal\n"
     "      --password-file FILE encrypt; the password is the first line of FILE\n"
     "  -q, --quiet              no progress line\n"
+    "      --follow-links       pack what links to folders lead to (by default they are\n"
+    "                           skipped and named); a link back into a folder that holds\n"
+    "                           it, or to a folder packed already, is still skipped\n"
     "      --comment TEXT|@FILE the archive comment (replaces a .zip input's own)\n"
     "\n"
     "What the self-extractor's dialog offers and does (texts: 260 characters):\n"
@@ -54,7 +57,10 @@ const char kUsage[] =
     "                           \"$\" binds .EXT to the archive file type, \"^\" makes a\n"
     "                           plain association with COMMAND (\"%0\": destination,\n"
     "                           \"%1\": the file); 259 characters for all together\n"
-    "      --recreate-dirs      recreate subdirectories (ignored for an archive without)\n"
+    "      --recreate-dirs      recreate subdirectories: the default when the folder has\n"
+    "                           subfolders, and for a .zip input (ignored for an archive\n"
+    "                           without directories)\n"
+    "      --flat               extract every file into the destination itself\n"
     "      --overwrite=prompt|always|never\n"
     "                           what to do with existing files (default prompt)\n"
     "      --display-messages   show warnings and the summary in message boxes\n"
@@ -129,12 +135,20 @@ bool apply_overwrite(Settings&, Collected& c, const std::string& v) {
 bool apply_comment(Settings& s, Collected&, const std::string& v) {
     s.comment_given = true;
     if (!v.empty() && v[0] == '@') {
-        if (!read_whole_file(v.substr(1), &s.comment)) return fail("cannot read the comment file %s", v.c_str() + 1);
+        s.comment_file = v.substr(1);
+        if (!read_whole_file(s.comment_file, &s.comment)) return fail("cannot read the comment file %s", v.c_str() + 1);
     } else if (!to_ansi(v, &s.comment)) {
         return usage_error("the comment has a character that Windows-1252 cannot hold");
     }
     if (s.comment.size() > 0xFFFF) return usage_error("the comment has %u bytes; a ZIP comment holds 65,535",
                                                       static_cast<unsigned>(s.comment.size()));
+    return true;
+}
+
+bool directories(Settings& s, Settings::Directories choice) {
+    if (s.directories != Settings::Directories::ByInput && s.directories != choice)
+        return usage_error("--recreate-dirs and --flat exclude each other");
+    s.directories = choice;
     return true;
 }
 
@@ -174,7 +188,11 @@ const OptionRow kOptions[] = {
          return true;
      }},
     {"recreate-dirs", 0, Takes::Nothing,
-     [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_RECREATE_DIRS); }},
+     [](Settings& s, Collected&, const std::string&) { return directories(s, Settings::Directories::Recreate); }},
+    {"flat", 0, Takes::Nothing,
+     [](Settings& s, Collected&, const std::string&) { return directories(s, Settings::Directories::Flat); }},
+    {"follow-links", 0, Takes::Nothing,
+     [](Settings& s, Collected&, const std::string&) { return s.follow_links = true; }},
     {"overwrite", 0, Takes::Value, apply_overwrite},
     {"display-messages", 0, Takes::Nothing,
      [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_DISPLAY_MESSAGES); }},

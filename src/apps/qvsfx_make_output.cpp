@@ -5,11 +5,10 @@
 
 #include "apps/qvsfx_make.h"
 #include "archive/zip_records.h"
+#include "platform/interrupt.h"
 #include "sfxconfig/config_writer.h"
 
 namespace make {
-
-namespace {
 
 std::string directory_of(const std::string& path) {
     size_t cut = path.find_last_of("/\\");
@@ -18,22 +17,6 @@ std::string directory_of(const std::string& path) {
     if (path[cut - 1] == ':') return path.substr(0, cut + 1);
     return path.substr(0, cut);
 }
-
-bool exists(const std::string& path) {
-    fs::FileInfo info;
-    fs::Handle h = fs::fs_find_first(path.c_str(), &info);
-    if (h == fs::kInvalidHandle) return false;
-    fs::fs_find_close(h);
-    return !(info.attributes & fs::kAttrDirectory);
-}
-
-#ifdef _WIN32
-constexpr const char* kExeSuffix = ".exe";
-#else
-constexpr const char* kExeSuffix = "";
-#endif
-
-}  // namespace
 
 void vreport(const char* format, va_list args) {
     std::fputs("qvsfx-make: ", stderr);
@@ -49,6 +32,13 @@ bool fail(const char* format, ...) {
     return false;
 }
 
+void note(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport(format, args);
+    va_end(args);
+}
+
 bool seek_to(fs::Handle h, uint64_t position) {
     // A distance from the start is a signed 32-bit number on Windows: two steps past 2 GiB.
     constexpr uint64_t kStep = 0x7FFFFFFF;
@@ -60,16 +50,23 @@ bool seek_to(fs::Handle h, uint64_t position) {
 Output::~Output() {
     if (handle_ != fs::kInvalidHandle) fs::fs_close(handle_);
     if (!committed_ && !temp_name_.empty()) fs::fs_delete(temp_name_.c_str());
+    con::keep_on_interrupt();
 }
 
 bool Output::open(const std::string& final_name) {
     final_name_ = final_name;
     std::string dir = directory_of(final_name);
     char temp[fs::kPathMax];
-    if (fs::fs_temp_file_name(dir.c_str(), "qvm", temp) == 0)
-        return fail("cannot create a file in %s", dir.c_str());
+    // Ctrl-C or a termination request from here on removes the temporary file (one that
+    // comes while it is made waits until it is named); on Windows that happens on
+    // another thread while the file is open, hence the sharing.
+    con::hold_interrupts();
+    bool made = fs::fs_temp_file_name(dir.c_str(), "qvm", temp) != 0;
+    if (made) con::remove_on_interrupt(temp);
+    con::release_interrupts();
+    if (!made) return fail("cannot create a file in %s", dir.c_str());
     temp_name_ = temp;
-    handle_ = fs::fs_open(temp, fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttrNormal);
+    handle_ = fs::fs_open(temp, fs::kGenericWrite, fs::kShareDelete, fs::kCreateAlways, fs::kAttrNormal);
     if (handle_ == fs::kInvalidHandle) return fail("cannot write %s", temp);
     position_ = 0;
     return true;
@@ -111,6 +108,7 @@ bool Output::commit() {
     if (fs::fs_rename(temp_name_.c_str(), final_name_.c_str()) != 0)
         return fail("cannot replace %s", final_name_.c_str());
     committed_ = true;
+    con::keep_on_interrupt();
     if (fs::fs_make_executable(final_name_.c_str()) != 0)
         return fail("%s is written but could not be made executable", final_name_.c_str());
     return true;
@@ -134,18 +132,8 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
     return true;
 }
 
-std::string default_stub() {
-    char self[fs::kPathMax];
-    std::string dir = fs::fs_module_file_name(self, sizeof self) ? directory_of(self) : ".";
-    const std::string candidates[] = {"qvsfx.exe", std::string("qvsfx-stub") + kExeSuffix,
-                                      std::string("qvsfx-cli") + kExeSuffix};
-    for (const std::string& name : candidates)
-        if (exists(dir + "/" + name)) return dir + "/" + name;
-    return dir + "/" + candidates[1];
-}
-
 bool write_front(Output& out, const Settings& settings, uint32_t* archive_start) {
-    std::string stub_path = settings.stub.empty() ? default_stub() : settings.stub;
+    const std::string& stub_path = settings.stub;
     std::string stub;
     if (!read_whole_file(stub_path, &stub)) return fail("cannot read the stub %s", stub_path.c_str());
     if (stub.empty()) return fail("the stub %s is empty", stub_path.c_str());

@@ -1,8 +1,6 @@
-// Packing a folder: members in a stable order (names sorted within each directory, a
-// directory's entry before its contents), deflated with zlib or stored when deflating
-// does not make them smaller, optionally encrypted.
+// Packing a walked folder (qvsfx_make_walk.cpp): members in the walk's order, deflated
+// with zlib or stored when deflating does not make them smaller, optionally encrypted.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include <zlib.h>
@@ -16,71 +14,14 @@ namespace make {
 namespace {
 
 constexpr uint32_t kChunk = 65536;
-// DOS attributes kept in a member: read-only, hidden, system, directory, archive.
-constexpr uint32_t kKeptAttributes = 0x37;
 // Version made by: format 2.0 on MS-DOS (FAT, host 0) or Windows NTFS (host 10).
 constexpr uint16_t kMadeByFat = 20;
 constexpr uint16_t kMadeByNtfs = 10 << 8 | 20;
 
-struct Entry {
-    std::string path;  // on disk, ANSI
-    std::string name;  // relative, "/" separated, ANSI; directories end with "/"
-    bool directory = false;
-    uint32_t dos_stamp = 0;
-    uint32_t attributes = 0;
-    uint32_t size = 0;
-};
-
-struct Walk {
-    std::vector<Entry> entries;
-    uint64_t bytes = 0;
-    std::string skip[2];  // full names of the output and its temporary file
-};
-
-std::string full_name(const std::string& path) {
-    char buffer[fs::kPathMax];
-    fs::fs_full_path(buffer, path.c_str());
-    std::string s = buffer;
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    return s;
-}
-
-bool collect(const std::string& dir, const std::string& prefix, Walk& walk) {
-    std::vector<fs::FileInfo> found;
-    fs::FileInfo info;
-    std::string pattern = dir + "/*";
-    fs::Handle search = fs::fs_find_first(pattern.c_str(), &info);
-    if (search == fs::kInvalidHandle) return fail("cannot read the folder %s", dir.c_str());
-    do {
-        if (std::strcmp(info.name, ".") != 0 && std::strcmp(info.name, "..") != 0) found.push_back(info);
-    } while (fs::fs_find_next(search, &info) == 0);
-    fs::fs_find_close(search);
-    std::sort(found.begin(), found.end(),
-              [](const fs::FileInfo& a, const fs::FileInfo& b) { return std::strcmp(a.name, b.name) < 0; });
-    for (const fs::FileInfo& f : found) {
-        Entry e;
-        e.path = dir + "/" + f.name;
-        e.name = prefix + f.name;
-        if (e.path.size() >= fs::kPathMax) return fail("the name %s is longer than Windows takes", e.path.c_str());
-        std::string full = full_name(e.path);
-        if (full == walk.skip[0] || full == walk.skip[1]) continue;
-        e.directory = (f.attributes & fs::kAttrDirectory) != 0;
-        e.dos_stamp = f.modified;
-        e.attributes = f.attributes & kKeptAttributes;
-        e.size = f.size;
-        if (e.directory) e.name += '/';
-        walk.entries.push_back(e);
-        walk.bytes += e.size;
-        if (e.directory && !collect(e.path, e.name, walk)) return false;
-    }
-    return true;
-}
-
 // A member's data source: the file, read from its start as often as needed.
 class Source {
 public:
-    explicit Source(const Entry& e) : entry_(e) {}
+    explicit Source(const FolderEntry& e) : entry_(e) {}
     ~Source() { close(); }
     bool open() {
         close();
@@ -103,7 +44,7 @@ private:
         if (handle_ != fs::kInvalidHandle) fs::fs_close(handle_);
         handle_ = fs::kInvalidHandle;
     }
-    const Entry& entry_;
+    const FolderEntry& entry_;
     fs::Handle handle_ = fs::kInvalidHandle;
     uint64_t total_ = 0;
 };
@@ -111,13 +52,13 @@ private:
 class Packer {
 public:
     Packer(Output& out, const Settings& s, Progress& progress) : out_(out), settings_(s), progress_(progress) {}
-    bool add(const Entry& e, Member* m);
+    bool add(const FolderEntry& e, Member* m);
 
 private:
-    bool crc_pass(const Entry& e, Source& src, uint32_t* crc);
+    bool crc_pass(const FolderEntry& e, Source& src, uint32_t* crc);
     // Deflates into the output; *helped is false when the result is not smaller.
-    bool deflate_pass(const Entry& e, Source& src, Member* m, bool* helped);
-    bool store_pass(const Entry& e, Source& src, Member* m);
+    bool deflate_pass(const FolderEntry& e, Source& src, Member* m, bool* helped);
+    bool store_pass(const FolderEntry& e, Source& src, Member* m);
     bool put(uint8_t* bytes, size_t count);
 
     Output& out_;
@@ -133,7 +74,7 @@ bool Packer::put(uint8_t* bytes, size_t count) {
     return out_.write(bytes, count);
 }
 
-bool Packer::crc_pass(const Entry&, Source& src, uint32_t* crc) {
+bool Packer::crc_pass(const FolderEntry&, Source& src, uint32_t* crc) {
     uLong c = crc32(0L, Z_NULL, 0);
     uint32_t got = 0;
     do {
@@ -144,7 +85,7 @@ bool Packer::crc_pass(const Entry&, Source& src, uint32_t* crc) {
     return true;
 }
 
-bool Packer::deflate_pass(const Entry& e, Source& src, Member* m, bool* helped) {
+bool Packer::deflate_pass(const FolderEntry& e, Source& src, Member* m, bool* helped) {
     z_stream z{};
     // Raw deflate (no zlib wrapper), the largest window and memory level.
     if (deflateInit2(&z, settings_.level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -185,7 +126,7 @@ bool Packer::deflate_pass(const Entry& e, Source& src, Member* m, bool* helped) 
     return true;
 }
 
-bool Packer::store_pass(const Entry&, Source& src, Member* m) {
+bool Packer::store_pass(const FolderEntry&, Source& src, Member* m) {
     uLong crc = crc32(0L, Z_NULL, 0);
     uint32_t got = 0;
     do {
@@ -198,7 +139,7 @@ bool Packer::store_pass(const Entry&, Source& src, Member* m) {
     return true;
 }
 
-bool Packer::add(const Entry& e, Member* m) {
+bool Packer::add(const FolderEntry& e, Member* m) {
     bool utf8 = false;
     m->name = stored_name(e.name, &utf8);
     m->flags = utf8 ? zip::kFlagUtf8Name : 0;
@@ -256,23 +197,12 @@ bool Packer::add(const Entry& e, Member* m) {
 
 }  // namespace
 
-bool pack_folder(Output& out, const Settings& settings) {
-    std::string root = settings.input;
-    while (root.size() > 1 && (root.back() == '/' || root.back() == '\\') && root[root.size() - 2] != ':')
-        root.pop_back();
-    Walk walk;
-    walk.skip[0] = full_name(out.final_name());
-    walk.skip[1] = full_name(out.temp_name());
-    if (!collect(root, "", walk)) return false;
-    if (walk.entries.size() >= kMemberLimit)
-        return fail("%s holds %u files and folders; a self-extractor reads at most %u", root.c_str(),
-                    static_cast<unsigned>(walk.entries.size()), kMemberLimit - 1);
-
+bool pack_folder(Output& out, const Settings& settings, const FolderWalk& walk) {
     Progress progress(!settings.quiet && con::console_is_interactive(), static_cast<uint32_t>(walk.entries.size()),
                       walk.bytes);
     auto packer = std::make_unique<Packer>(out, settings, progress);
     std::vector<Member> members;
-    for (const Entry& e : walk.entries) {
+    for (const FolderEntry& e : walk.entries) {
         Member m;
         if (!packer->add(e, &m)) {
             progress.finish();

@@ -16,6 +16,7 @@ constexpr uint32_t kGenericRead = 0x80000000u;
 constexpr uint32_t kGenericWrite = 0x40000000u;
 constexpr uint32_t kShareRead = 0x1;
 constexpr uint32_t kShareWrite = 0x2;
+constexpr uint32_t kShareDelete = 0x4;  // Windows: the file may be deleted while open
 constexpr uint32_t kCreateNew = 1;
 constexpr uint32_t kCreateAlways = 2;
 constexpr uint32_t kOpenExisting = 3;

@@ -118,13 +118,7 @@ protected:
     void TearDown() override { set_archive_session(nullptr); }
 
     // What qvsfx-make's main does after parsing.
-    bool build() {
-        make::Output out;
-        uint32_t start = 0;
-        bool folder = sfs::is_directory(settings.input);
-        return out.open(settings.output) && make::write_front(out, settings, &start) &&
-               (folder ? make::pack_folder(out, settings) : make::wrap_zip(out, settings)) && out.commit();
-    }
+    bool build() { return make::build(settings) == make::kExitDone; }
     void put(const std::string& ansi_name, const std::string& bytes) {
         std::string path = dir.file("in/" + disk_name(ansi_name));
         sfs::create_directories(sfs::path(path).parent_path());
@@ -212,6 +206,49 @@ TEST_F(Builder, MembersComeInAStableOrderWithDirectoriesBeforeTheirContents) {
         order.emplace_back(session.entries()[i].name(), session.entries()[i].name_length());
     EXPECT_THAT(order, ::testing::ElementsAre("C.txt", "a/", "a/b/", "a/b/c.txt", "a/z.txt", "a.txt", "b.txt"));
 }
+
+// The subdirectory option: by the input unless chosen (a .zip gets it always; the
+// self-extractor ignores it for an archive without directories).
+struct DirectoriesCase {
+    const char* what;
+    bool subfolder;
+    bool zip;
+    make::Settings::Directories chosen;
+    bool recreate;
+};
+
+void PrintTo(const DirectoriesCase& c, std::ostream* os) { *os << c.what; }
+
+class Directories : public Builder, public ::testing::WithParamInterface<DirectoriesCase> {};
+
+TEST_P(Directories, RecreatedWhenTheFolderHasSubfoldersUnlessChosen) {
+    const DirectoriesCase& k = GetParam();
+    put("a.txt", "a");
+    if (k.subfolder) put("sub/b.txt", "b");
+    settings.input = dir.file("in");
+    if (k.zip) {
+        test::ZipBuilder zip;
+        zip.add("a.txt", "a");
+        test::write_file(dir.file("input.zip"), zip.build());
+        settings.input = dir.file("input.zip");
+    }
+    settings.directories = k.chosen;
+    ASSERT_TRUE(build()) << k.what;
+    // The block as stored (start-up clears the bit later for an archive without "/").
+    SfxConfig config;
+    config.load_sfx_config(settings.output.c_str());
+    EXPECT_EQ((config.flags() & SFX_RECREATE_DIRS) != 0, k.recreate) << k.what;
+}
+
+using D = make::Settings::Directories;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Directories,
+    ::testing::Values(DirectoriesCase{"folder with a subfolder", true, false, D::ByInput, true},
+                      DirectoriesCase{"flat folder", false, false, D::ByInput, false},
+                      DirectoriesCase{"subfolder, --flat", true, false, D::Flat, false},
+                      DirectoriesCase{"flat folder, --recreate-dirs", false, false, D::Recreate, true},
+                      DirectoriesCase{"a .zip", false, true, D::ByInput, true},
+                      DirectoriesCase{"a .zip, --flat", false, true, D::Flat, false}));
 
 TEST_F(Builder, LevelZeroStoresEveryFile) {
     put("text.txt", std::string(10000, 'a'));
@@ -370,7 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--run-after"}, 2}, LineCase{{"--run", "go.exe", "--run-after"}, -1},
         LineCase{{"--create-groups"}, 2}, LineCase{{"--register-extensions"}, 2}, LineCase{{"--level", "10"}, 2},
         LineCase{{"--password=secret"}, 2}, LineCase{{"--password", "--password-file", "pw"}, 2},
-        LineCase{{"--frobnicate"}, 2}, LineCase{{"second-input"}, 2}, LineCase{{"--help"}, 0}));
+        LineCase{{"--frobnicate"}, 2}, LineCase{{"second-input"}, 2}, LineCase{{"--help"}, 0},
+        LineCase{{"--flat", "--follow-links"}, -1}, LineCase{{"--flat", "--recreate-dirs"}, 2}));
 
 TEST(CommandLineResult, FillsTheConfigurationRecord) {
     std::vector<std::string> args = {"qvsfx-make",      "--dest",        "APPS\\HELLO",        "--caption",
@@ -390,8 +428,8 @@ TEST(CommandLineResult, FillsTheConfigurationRecord) {
     EXPECT_STREQ(s.config.run_after_command(), "notepad %0readme.txt");
     EXPECT_STREQ(s.config.program_groups(), "Hello Tools|[CreateGroup(Hello)]|[ShowGroup(Hello,1)]");
     EXPECT_STREQ(s.config.extension_list(), "^.txt|notepad %1");
-    EXPECT_EQ(s.config.flags(), SFX_RECREATE_DIRS | SFX_OVERWRITE_NEVER | SFX_DISPLAY_MESSAGES | SFX_CREATE_GROUPS |
-                                    SFX_REGISTER_EXTENSIONS);
+    EXPECT_EQ(s.config.flags(), SFX_OVERWRITE_NEVER | SFX_DISPLAY_MESSAGES | SFX_CREATE_GROUPS | SFX_REGISTER_EXTENSIONS);
+    EXPECT_EQ(s.directories, make::Settings::Directories::Recreate);
 }
 
 }  // namespace

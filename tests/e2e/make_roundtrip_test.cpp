@@ -1,12 +1,26 @@
 // The built qvsfx-make on Linux, checked from outside: what it writes must extract with
 // Info-ZIP unzip, 7z and qvsfx-cli into the tree it was made from, whether it packed a
-// folder or wrapped a .zip made by another tool; its errors must leave the output alone.
-// QVSFX_MAKE and QVSFX_CLI name the programs; the tests need zip, unzip, 7z and python3.
+// folder or wrapped a .zip made by another tool; its errors must leave the output alone;
+// it never replaces an input, follows links to folders only when asked and never into a
+// loop, removes its temporary file when interrupted, and puts the Windows self-extractor
+// in front unless told otherwise. QVSFX_MAKE and QVSFX_CLI name the programs,
+// QVSFX_WINDOWS_STUB the qvsfx.exe that the build copied beside qvsfx-make; the tests need
+// zip, unzip, 7z and python3.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -43,17 +57,20 @@ protected:
         make_ = env("QVSFX_MAKE");
         ASSERT_FALSE(make_.empty()) << "QVSFX_MAKE names no program";
         compare_ = test::test_data_dir() + "/make_tree_compare.py";
-        // Sanitizer builds make qvsfx-cli larger than the 300,000 bytes within which a
-        // self-extractor finds its configuration; the tests then bring a small stub.
+        // The tests bring their stub: the console extractor linked for size, which runs
+        // here. Sanitizer builds make it larger than the 300,000 bytes within which a
+        // self-extractor finds its configuration; those tests then take a small one.
         std::error_code ec;
-        uintmax_t size = sfs::file_size(default_stub(), ec);
+        uintmax_t size = sfs::file_size(native_stub(), ec);
         if (ec || size > 299988) {
             test::write_file(dir.file("small-stub.bin"), std::string(20000, 'M'));
             stub_option_ = "--stub small-stub.bin ";
+        } else {
+            stub_option_ = "--stub " + sq(native_stub()) + " ";
         }
 #endif
     }
-    std::string default_stub() const { return (sfs::path(make_).parent_path() / "qvsfx-stub").string(); }
+    std::string native_stub() const { return (sfs::path(make_).parent_path() / "qvsfx-stub").string(); }
 
     // Runs a shell command in the test directory; its standard output and error are
     // kept in out_ and err_.
@@ -133,17 +150,96 @@ TEST_F(MakeRoundTrip, FolderExtractsAlikeWithUnzipAnd7z) {
     EXPECT_EQ(config.flags(), SFX_RECREATE_DIRS | SFX_OVERWRITE_ALWAYS);
 }
 
-TEST_F(MakeRoundTrip, DefaultStubIsTheStrippedConsoleExtractor) {
-    if (!stub_option_.empty()) GTEST_SKIP() << "qvsfx-stub is too large in this build";
+TEST_F(MakeRoundTrip, NativeStubOnRequestRunsHere) {
+    if (stub_option_.find("small-stub") != std::string::npos) GTEST_SKIP() << "qvsfx-stub is too large in this build";
     make_source("src");
     ASSERT_EQ(make("-o setup.exe src"), 0) << err_;
-    std::string stub = test::read_file(default_stub());
+    std::string stub = test::read_file(native_stub());
     std::string built = test::read_file(dir.file("setup.exe"));
     EXPECT_EQ(built.substr(0, stub.size()), stub);
     // The self-extractor is a program that runs: here it lists its own archive.
     EXPECT_EQ(sh("./setup.exe --list setup.exe"), 0) << err_;
     EXPECT_THAT(out_, ::testing::HasSubstr("9 member(s)"));
 }
+
+// A 32-bit x86 Windows program as the PE format marks one: "MZ", the PE header's offset
+// at 0x3C, "PE\0\0", machine 0x14C, the optional header's magic 0x10B.
+bool is_pe32_x86(const std::string& f) {
+    if (f.size() < 0x40 || f.compare(0, 2, "MZ") != 0) return false;
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(f[at + i]);
+        return v;
+    };
+    size_t pe = le(0x3C, 4);
+    return pe + 26 <= f.size() && f.compare(pe, 4, std::string("PE\0\0", 4)) == 0 && le(pe + 4, 2) == 0x14C &&
+           le(pe + 24, 2) == 0x10B;
+}
+
+TEST_F(MakeRoundTrip, DefaultStubIsTheWindowsSelfExtractor) {
+    std::string windows_stub = env("QVSFX_WINDOWS_STUB");
+    if (windows_stub.empty()) GTEST_SKIP() << "this build has no Windows self-extractor configured";
+    std::string beside = (sfs::path(make_).parent_path() / "qvsfx.exe").string();
+    ASSERT_TRUE(test::file_exists(beside)) << beside << " is missing: build the win32 preset, then this one";
+    make_source("src");
+    // From the test's own folder, not the build's, and without --stub.
+    ASSERT_EQ(sh(sq(make_) + " -o setup.exe src"), 0) << err_;
+    std::string built = test::read_file(dir.file("setup.exe"));
+    EXPECT_TRUE(is_pe32_x86(built));
+    std::string stub = test::read_file(beside);
+    EXPECT_EQ(built.substr(0, stub.size()), stub);
+    EXPECT_EQ(stub, test::read_file(windows_stub));
+    expect_unzip_test("setup.exe");
+}
+
+// qvsfx-make copied into a folder of its own, with or without a stub where it looks.
+struct StubPlace {
+    const char* what;
+    const char* stub_at;  // relative to the folder; "" for none
+    bool windows_program;
+    int status;
+    const char* message;
+};
+
+void PrintTo(const StubPlace& p, std::ostream* os) { *os << p.what; }
+
+class DefaultStubPlaces : public MakeRoundTrip, public ::testing::WithParamInterface<StubPlace> {};
+
+TEST_P(DefaultStubPlaces, AreBesideThenInstalledAndNeverANativeProgram) {
+    const StubPlace& k = GetParam();
+    // The smallest file the check takes for a 32-bit x86 Windows program.
+    std::string pe(0x80, '\0');
+    pe.replace(0, 2, "MZ");
+    pe[0x3C] = 0x40;
+    pe.replace(0x40, 6, std::string("PE\0\0\x4c\x01", 6));
+    pe[0x40 + 24] = 0x0B;
+    pe[0x40 + 25] = 0x01;
+    sfs::create_directories(dir.file("app/bin"));
+    sfs::copy_file(make_, dir.file("app/bin/qvsfx-make"));
+    // A native program beside it is never taken.
+    sfs::copy_file(native_stub(), dir.file("app/bin/qvsfx-stub"));
+    if (*k.stub_at) {
+        sfs::create_directories(sfs::path(dir.file(std::string("app/") + k.stub_at)).parent_path());
+        test::write_file(dir.file(std::string("app/") + k.stub_at), k.windows_program ? pe : "#!/bin/sh\n");
+    }
+    make_source("src");
+    EXPECT_EQ(sh("app/bin/qvsfx-make -q -o setup.exe src"), k.status) << err_;
+    EXPECT_THAT(err_, ::testing::HasSubstr(k.message));
+    if (k.status == 0) {
+        EXPECT_EQ(test::read_file(dir.file("setup.exe")).substr(0, pe.size()), pe);
+    } else {
+        EXPECT_FALSE(test::file_exists(dir.file("setup.exe")));
+    }
+    EXPECT_EQ(sh("test -z \"$(ls | grep -i '^qvm.*\\.tmp$')\""), 0) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, DefaultStubPlaces,
+    ::testing::Values(StubPlace{"beside", "bin/qvsfx.exe", true, 0, ""},
+                      StubPlace{"installed", "share/qvsfx/qvsfx.exe", true, 0, ""},
+                      StubPlace{"none", "", false, 1, "no Windows self-extractor to put in front"},
+                      StubPlace{"not a Windows program", "bin/qvsfx.exe", false, 1,
+                                "is not a 32-bit Windows program"}));
 
 TEST_F(MakeRoundTrip, EncryptedFolderNeedsItsPassword) {
     make_source("src");
@@ -291,15 +387,158 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MakeRoundTrip, OutputInsideThePackedFolderIsNotPackedIntoItself) {
     make_source("src");
     ASSERT_EQ(make("-o src/setup.exe src"), 0) << err_;
-    ASSERT_EQ(make("-o src/setup.exe src"), 0) << err_;
     ASSERT_EQ(sh("unzip -Z1 src/setup.exe"), 0);
     EXPECT_THAT(out_, ::testing::Not(::testing::HasSubstr("setup.exe")));
     EXPECT_THAT(out_, ::testing::Not(::testing::HasSubstr(".TMP")));
+    // Once it exists, it is a file of the folder: not replaced.
+    std::string first = test::read_file(dir.file("src/setup.exe"));
+    EXPECT_EQ(make("-o src/setup.exe src"), 1);
+    EXPECT_THAT(err_, ::testing::HasSubstr("a file of the folder being packed"));
+    EXPECT_EQ(test::read_file(dir.file("src/setup.exe")), first);
 }
+
+struct InputCase {
+    const char* what;
+    const char* args;    // in a folder with src/, io/, input.zip, pw.txt, note.txt, own-stub.bin and links
+    const char* victim;  // the input that must stay as it was
+    const char* message;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
+
+class OutputNeverReplacesAnInput : public MakeRoundTrip, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(OutputNeverReplacesAnInput, RefusedAndTheInputKept) {
+    const InputCase& k = GetParam();
+    make_source("src");
+    ASSERT_EQ(sh("mkdir io && echo keep > io/keep.txt && (cd src && zip -qr ../input.zip .) && "
+                 "echo Sesame > pw.txt && echo note > note.txt && ln src/numbers.txt hard-link.exe && "
+                 "ln -s input.zip soft-link.exe && head -c 20000 /dev/zero > own-stub.bin"),
+              0);
+    std::string before = test::read_file(dir.file(k.victim));
+    EXPECT_EQ(sh(sq(make_) + " " + k.args), 1) << k.what << ": " << err_;
+    EXPECT_THAT(err_, ::testing::HasSubstr(k.message)) << k.what;
+    EXPECT_EQ(test::read_file(dir.file(k.victim)), before) << k.what;
+    EXPECT_EQ(sh("test -z \"$(ls . io src | grep -i '^qvm.*\\.tmp$')\""), 0) << k.what << ": a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputNeverReplacesAnInput,
+    ::testing::Values(
+        InputCase{"a file of the folder", "--stub own-stub.bin -o io/keep.txt io", "io/keep.txt",
+                  "the output io/keep.txt is io/keep.txt, a file of the folder being packed"},
+        InputCase{"a file deeper in the folder", "--stub own-stub.bin -o src/docs/deeper/deep.txt src",
+                  "src/docs/deeper/deep.txt", "a file of the folder being packed"},
+        InputCase{"a hard link to a file of the folder", "--stub own-stub.bin -o hard-link.exe src",
+                  "src/numbers.txt", "a file of the folder being packed"},
+        InputCase{"the .zip taken", "--stub own-stub.bin -o input.zip input.zip", "input.zip",
+                  "the output input.zip is the input input.zip"},
+        InputCase{"a link to the .zip taken", "--stub own-stub.bin -o soft-link.exe input.zip", "input.zip",
+                  "is the input input.zip"},
+        InputCase{"the stub", "--stub own-stub.bin -o own-stub.bin src", "own-stub.bin", "is the stub own-stub.bin"},
+        InputCase{"the password file", "--stub own-stub.bin --password-file pw.txt -o pw.txt src", "pw.txt",
+                  "is the password file pw.txt"},
+        InputCase{"the comment file", "--stub own-stub.bin --comment @note.txt -o note.txt src", "note.txt",
+                  "is the comment file note.txt"},
+        InputCase{"a folder", "--stub own-stub.bin -o io src", "io/keep.txt", "the output io is a folder"}));
+
+// Links to folders: skipped and named by default; followed with --follow-links, except
+// back into a folder that holds them (a loop) or to a folder packed already.
+struct LinkCase {
+    const char* what;
+    const char* links;    // made in src/ (which holds a.txt, sub/b.txt) beside ext/ (c.txt)
+    const char* options;
+    const char* members;  // unzip -Z1, sorted, joined by " "
+    const char* said;     // on standard error; "" for nothing
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.what; }
+
+class FolderLinks : public MakeRoundTrip, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(FolderLinks, AreFollowedOnlyWhenAskedAndNeverInALoop) {
+    const LinkCase& k = GetParam();
+    ASSERT_EQ(sh(std::string("mkdir -p src/sub ext && echo a > src/a.txt && echo b > src/sub/b.txt && "
+                             "echo c > ext/c.txt && cd src && ") + k.links),
+              0);
+    ASSERT_EQ(make(std::string("-q -o out.exe ") + k.options + " src"), 0) << k.what << ": " << err_;
+    std::string said = err_;
+    ASSERT_EQ(sh("unzip -Z1 out.exe | LC_ALL=C sort | tr '\\n' ' '"), 0);
+    EXPECT_EQ(out_, std::string(k.members) + " ") << k.what;
+    if (*k.said) {
+        EXPECT_THAT(said, ::testing::HasSubstr(k.said)) << k.what;
+    } else {
+        EXPECT_EQ(said, "") << k.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderLinks,
+    ::testing::Values(
+        LinkCase{"a loop, not followed", "ln -s .. sub/up", "", "a.txt sub/ sub/b.txt",
+                 "skipped src/sub/up: a link to a folder (--follow-links packs what it leads to)"},
+        LinkCase{"a loop, followed", "ln -s .. sub/up && ln -s . self", "--follow-links", "a.txt sub/ sub/b.txt",
+                 "skipped src/self: it leads back into a folder that holds it (a loop)"},
+        LinkCase{"a fan-out, followed", "ln -s sub l1 && ln -s sub l2 && ln -s l1 l3", "--follow-links",
+                 "a.txt sub/ sub/b.txt", "skipped src/l3: it leads to src/sub, packed already"},
+        LinkCase{"a fan-out to a folder outside, followed", "ln -s ../ext l1 && ln -s ../ext l2", "--follow-links",
+                 "a.txt l1/ l1/c.txt sub/ sub/b.txt", "skipped src/l2: it leads to src/l1, packed already"},
+        LinkCase{"a folder outside, followed", "ln -s ../ext outside", "--follow-links",
+                 "a.txt outside/ outside/c.txt sub/ sub/b.txt", ""},
+        LinkCase{"a folder outside, not followed", "ln -s ../ext outside", "", "a.txt sub/ sub/b.txt",
+                 "skipped src/outside: a link to a folder"},
+        LinkCase{"a link to a file is packed as the file", "ln -s ../ext/c.txt c-link.txt", "",
+                 "a.txt c-link.txt sub/ sub/b.txt", ""}));
+
+#ifndef _WIN32
+// Ctrl-C or a termination request while the output is written: the temporary file goes,
+// the output stays as it was. The stub is a named pipe that nobody writes, so the
+// builder waits in the middle of its output until the signal comes.
+class Interrupted : public MakeRoundTrip, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Interrupted, RemovesTheTemporaryFile) {
+    int number = GetParam();
+    make_source("src");
+    ASSERT_EQ(::mkfifo(dir.file("stub.fifo").c_str(), 0600), 0);
+    test::write_file(dir.file("out.exe"), "previous\n");
+    std::string output = dir.file("out.exe"), stub = dir.file("stub.fifo"), input = dir.file("src");
+    std::vector<std::string> args = {make_, "-q", "--stub", stub, "-o", output, input};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Started directly, not from a shell, which would have the job ignore SIGINT.
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, make_.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    auto temporary_files = [&] {
+        int n = 0;
+        for (const auto& e : sfs::directory_iterator(dir.path()))
+            if (e.path().extension() == ".TMP") ++n;
+        return n;
+    };
+    for (int i = 0; i < 200 && temporary_files() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(temporary_files(), 1) << "the builder made no temporary file";
+    ::kill(pid, number);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the builder did not end after signal " << number;
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << "it ends as the signal ends it";
+    EXPECT_EQ(temporary_files(), 0);
+    EXPECT_EQ(test::read_file(output), "previous\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+#endif
 
 TEST_F(MakeRoundTrip, HelpNamesTheStubAndTheOptions) {
     ASSERT_EQ(make("--help"), 0);
-    for (const char* text : {"--stub FILE", "qvsfx-cli", "--password-file", "--extension MARKER.EXT=COMMAND",
+    for (const char* text : {"--stub FILE", "qvsfx.exe", "--password-file", "--extension MARKER.EXT=COMMAND",
+                             "--follow-links", "--flat",
                              "--overwrite=prompt|always|never", "--comment TEXT|@FILE"})
         EXPECT_THAT(out_, ::testing::HasSubstr(text));
 }

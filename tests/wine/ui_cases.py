@@ -168,9 +168,10 @@ class Extract(SelfExtractorTest):
         self.assertTreesEqual(source, target)
 
     def test_without_subdirectories(self):
-        # Recreate subdirectories left unchecked: every member lands in the destination.
+        # Recreate subdirectories left unchecked (--flat): every member lands in the
+        # destination.
         source = self.tree("sample", SAMPLE)
-        sfx = self.make_sfx(source)
+        sfx = self.make_sfx(source, options=["--flat"])
         target = self.path("flat")
         os.makedirs(target)
         t = self.drive(sfx, ["window main", "state %d" % RECREATE, "set %d %s" % (DESTINATION, winpath(target)),

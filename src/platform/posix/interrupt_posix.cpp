@@ -1,0 +1,77 @@
+// Removing the named file on SIGINT, SIGTERM or SIGHUP. The handler only calls unlink,
+// which is safe inside a signal handler, then gives the signal its default action again
+// and raises it, so the process ends as the signal ends it (status 128 + the number in
+// a shell).
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/interrupt.h"
+#include "platform/posix/posix_internal.h"
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The system path, converted before it is armed: the handler cannot convert.
+char g_path[PATH_MAX];
+volatile sig_atomic_t g_armed = 0;
+
+extern "C" void on_signal(int number) {
+    if (g_armed) ::unlink(g_path);
+    g_armed = 0;
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+void install_handlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int number : kSignals) sigaddset(&action.sa_mask, number);
+    for (int number : kSignals) {
+        // A signal that the caller chose to ignore (nohup, a shell's background job)
+        // stays ignored.
+        struct sigaction previous {};
+        if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(number, &action, nullptr);
+    }
+}
+
+}  // namespace
+
+namespace con {
+
+void remove_on_interrupt(const char* name) {
+    g_armed = 0;
+    std::string path = posix::to_system_path(name);
+    if (path.size() >= sizeof g_path) return;
+    std::memcpy(g_path, path.c_str(), path.size() + 1);
+    install_handlers();
+    g_armed = 1;
+}
+
+void keep_on_interrupt() { g_armed = 0; }
+
+void hold_interrupts() {
+    install_handlers();
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : kSignals) sigaddset(&set, number);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void release_interrupts() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : kSignals) sigaddset(&set, number);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+}  // namespace con
