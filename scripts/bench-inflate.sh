@@ -127,9 +127,20 @@ if [ $write_doc -eq 1 ]; then
     echo "used the same way (61,440-byte reads, output through a 65,536-byte buffer); \`zlib mem\` and"
     echo "\`libdeflate\` decode whole buffers from memory to memory. The ratio columns are qvsfx over"
     echo "each of them. Method 9 (\`deflate64\`, 7-Zip's members) has no zlib decoder: the row after it"
-    echo "is zlib on the same bytes compressed at level 9. The CRC-32 row compares \`crc32_update\`"
-    echo "with zlib's \`crc32()\` over the corpus in 64 KiB pieces. The machine is shared, so figures"
-    echo "move by several per cent from run to run; the ratios, measured in the same rounds, move less."
+    echo "is zlib on the same bytes compressed at level 9. The CRC-32 rows compare \`crc32_update\`"
+    echo "with zlib's \`crc32()\` (in the zlib column) and \`libdeflate_crc32()\` over the corpus in"
+    echo "64 KiB pieces, first as the processor chooses (folding with carry-less multiplication where"
+    echo "CPUID reports it), then with the tables only, as on a processor without it. The machine is"
+    echo "shared, so figures move by several per cent from run to run; the ratios, measured in the"
+    echo "same rounds, move less."
+    echo
+    echo "What bounds the decoder against libdeflate here: the qvsfx column includes the run's two"
+    echo "copies (compressed bytes into the input buffer, each window flush out of the window), which"
+    echo "memory-to-memory decoding has not: a stored block's bytes are copied two or three times"
+    echo "against once. The literal/length root table has 10 index bits, not 11, so that"
+    echo "every table fits the run's 10,240-byte work buffer. And the window beyond the decoded"
+    echo "bytes must stay as it was (later matches and the next member may read it), so the fast"
+    echo "loop's word copies that run past a match keep those bytes aside and put them back."
     echo
     echo "## Last result ($(date -u +%Y-%m-%d))"
     echo
