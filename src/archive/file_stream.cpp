@@ -3,10 +3,10 @@
 #include <cstdio>
 
 FileStream::FileStream(const char* name, uint32_t access, uint32_t share, uint32_t disposition,
-                       uint32_t flags_and_attributes, uint32_t /*extra*/) {
+                       uint32_t flags_and_attributes, uint32_t /*extra*/, bool look_up_info) {
     std::snprintf(name_, sizeof name_, "%s", name);
     handle_ = fs::fs_open(name_, access, share, disposition, flags_and_attributes);
-    if (handle_ == fs::kInvalidHandle) return;
+    if (handle_ == fs::kInvalidHandle || !look_up_info) return;
     fs::FileInfo found;
     fs::Handle search = fs::fs_find_first(name_, &found);
     if (search != fs::kInvalidHandle) {
