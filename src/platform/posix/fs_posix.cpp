@@ -20,7 +20,8 @@
 
 namespace {
 
-uint32_t g_last_error = 0;
+// Per thread, as the system's own last error is on Windows.
+thread_local uint32_t g_last_error = 0;
 bool g_long_names = true;
 
 bool parent_exists(const std::string& path) {
