@@ -82,10 +82,14 @@ inline constexpr RepeatMultipliers kRepeat = make_repeat_multipliers();
     const uint32_t d = static_cast<uint32_t>(behind);
     Word w = (load_word_at(src) & ((Word(1) << (8 * d)) - 1)) * kRepeat.of[d];
     const uint32_t step = kWordBytes % d;
+    // Two words a step, as above (the second may pass the end by less than two words,
+    // within kCopyOvershoot).
     do {
+        const Word next = (w >> (8 * step)) | (w << (8 * (d - step)));
         store_word_at(out, w);
-        w = (w >> (8 * step)) | (w << (8 * (d - step)));
-        out += kWordBytes;
+        store_word_at(out + kWordBytes, next);
+        w = (next >> (8 * step)) | (next << (8 * (d - step)));
+        out += 2 * kWordBytes;
     } while (out < end);
 }
 
