@@ -142,6 +142,13 @@ if [ $write_doc -eq 1 ]; then
     echo "bytes must stay as it was (later matches and the next member may read it), so the fast"
     echo "loop's word copies that run past a match keep those bytes aside and put them back."
     echo
+    echo "The 10,240-byte work buffer is one of the run's three fixed buffers (with the 61,440-byte"
+    echo "input and the 65,536-byte window), so the 11-bit root table libdeflate uses does not fit."
+    echo "Tried and not kept: the fast loop compiled a second time for BMI2 (shrx, bzhi) and chosen"
+    echo "by CPUID measured 0.66x libdeflate against 0.70x without it on this machine (two runs)."
+    echo "Kept: a short pattern's copy (distance below a word) stores two words a step, which took"
+    echo "the repetitive class from 0.57x to 0.60x libdeflate."
+    echo
     echo "## Last result ($(date -u +%Y-%m-%d))"
     echo
     machine
