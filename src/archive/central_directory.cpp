@@ -20,18 +20,6 @@ uint32_t header_total(const uint8_t* header) {
            zip::load_le16(header + zip::kCentralCommentLength);
 }
 
-// True when every subfield of the extra field lies inside it. Fewer than 4 bytes left
-// at the end are padding, not a subfield.
-bool extra_field_sound(const uint8_t* extra, uint32_t length) {
-    uint32_t at = 0;
-    while (at + 4 <= length) {
-        uint32_t size = zip::load_le16(extra + at + 2);
-        if (at + 4 + size > length) return false;
-        at += 4 + size;
-    }
-    return true;
-}
-
 // An end record that claims an empty archive yet does not stand right behind its (empty)
 // directory is not this archive's: the self-extractor's program image carries such a
 // record as its "new archive" template, and taking it would turn a self-extractor whose
@@ -120,6 +108,9 @@ Fault ZipReader::read_central_directory() {
         remaining -= size;
     }
     if (taken < entry_count_) return Fault(ArchiveFault::NoEndRecord);
+    ArchivePlace directory{spanned_ ? directory_disk : 0u, zip::load_le32(end + zip::kEndDirectoryOffset)};
+    if (!bounds_.build(entries_.get(), entry_count_, spanned_, directory, zip::load_le32(end + zip::kEndDirectorySize)))
+        return Fault(ArchiveFault::DirectoryMemory);
     return Fault();
 }
 
@@ -132,7 +123,9 @@ Fault ZipReader::read_directory_block(uint32_t remaining, uint32_t* consumed) {
     bool volume_limited = false;
     if (spanned_) {
         uint32_t left = file_size_ > stream_->position() ? file_size_ - stream_->position() : 0;
-        if (left < size) {
+        // A block that takes the volume's last byte ends there, also when it is a whole
+        // block (65,368 bytes) that the volume happens to end with.
+        if (left <= size) {
             size = left;
             volume_limited = true;
         }
@@ -188,8 +181,9 @@ Fault ZipReader::parse_block(const DirectoryBlock& block, uint32_t* taken, uint3
             return Fault(ArchiveFault::PrematureEnd);
         uint8_t* header = data + pos;
         uint32_t total = header_total(header);
+        // A subfield whose size runs past the extra field is not damage: every walk over
+        // the subfields stops at the field's end (find_extra_subfield, the authenticity sum).
         CentralEntry entry(header);
-        if (!extra_field_sound(entry.extra(), entry.extra_length())) return Fault(ArchiveFault::PrematureEnd);
         take_header(header, (*taken)++);
         if (entry.local_offset() < *previous_offset) sorted_ = false;
         *previous_offset = entry.local_offset();
