@@ -34,7 +34,6 @@ public:
     bool read(uint8_t* buffer, uint32_t* got) {
         if (fs::fs_read(handle_, buffer, kChunk, got) != 0) return fail("cannot read %s", entry_.path.c_str());
         total_ += *got;
-        if (total_ > kZipLimit) return fail("%s is 4 GiB or more, more than a ZIP member holds", entry_.path.c_str());
         return true;
     }
     uint64_t total() const { return total_; }
@@ -121,8 +120,8 @@ bool Packer::deflate_pass(const FolderEntry& e, Source& src, Member* m, bool* he
         return true;
     }
     m->crc = static_cast<uint32_t>(crc);
-    m->uncompressed = static_cast<uint32_t>(src.total());
-    m->compressed = static_cast<uint32_t>(packed);
+    m->uncompressed = src.total();
+    m->compressed = packed;
     return true;
 }
 
@@ -135,7 +134,7 @@ bool Packer::store_pass(const FolderEntry&, Source& src, Member* m) {
         if (!put(in_, got)) return false;
     } while (got != 0);
     m->crc = static_cast<uint32_t>(crc);
-    m->uncompressed = m->compressed = static_cast<uint32_t>(src.total());
+    m->uncompressed = m->compressed = src.total();
     return true;
 }
 
@@ -149,7 +148,8 @@ bool Packer::add(const FolderEntry& e, Member* m) {
     m->version_made_by = utf8 ? kMadeByNtfs : kMadeByFat;
     m->dos_stamp = e.dos_stamp;
     m->external_attributes = e.attributes;
-    m->local_offset = static_cast<uint32_t>(out_.position());
+    m->local_offset = out_.position();
+    m->zip64_local = e.size >= kZip64LocalFrom;
     progress_.file(e.name, e.size);
     if (e.directory) return out_.write(local_header(*m));
 
@@ -191,6 +191,9 @@ bool Packer::add(const FolderEntry& e, Member* m) {
         m->compressed += kEncryptionHeaderSize;
     }
     m->version_needed = m->method == 8 || encryptor_ ? 20 : 10;
+    // A file that grew past 4 GiB while it was packed has no room for its sizes.
+    if (!m->zip64_local && (m->compressed >= kZip64Threshold || m->uncompressed >= kZip64Threshold))
+        return fail("%s changed while it was packed", e.path.c_str());
     uint64_t end = out_.position();
     return out_.seek(m->local_offset) && out_.write(local_header(*m)) && out_.seek(end);
 }
@@ -216,8 +219,7 @@ bool pack_folder(Output& out, const Settings& settings, const FolderWalk& walk) 
     for (const Member& m : members)
         if (!out.write(central_header(m))) return false;
     uint64_t directory_size = out.position() - directory_offset;
-    return out.write(end_record(static_cast<uint32_t>(members.size()), static_cast<uint32_t>(directory_size),
-                                static_cast<uint32_t>(directory_offset), settings.comment));
+    return out.write(end_record(members.size(), directory_size, directory_offset, settings.comment));
 }
 
 }  // namespace make

@@ -39,8 +39,8 @@ int FileStream::is_open() const { return handle_ != fs::kInvalidHandle ? 1 : 0; 
 
 uint32_t FileStream::size() const { return info_.size; }
 
-uint32_t FileStream::seek(int32_t distance, int origin) {
-    uint32_t offset = 0;
+uint64_t FileStream::seek(int64_t distance, int origin) {
+    uint64_t offset = 0;
     if (fs::fs_seek(handle_, distance, &offset, origin) == 0) position_ = offset;
     return position_;
 }

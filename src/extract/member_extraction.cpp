@@ -16,6 +16,8 @@ namespace {
 
 // Members that record version 2.5 or later as needed to extract are refused.
 constexpr uint16_t kFirstUnsupportedVersion = 25;
+// Zip64 records (and nothing else new) need version 4.5: the reader takes them.
+constexpr uint16_t kZip64Version = 45;
 // Prompts answered with a password before a member is given up.
 constexpr int kPasswordPrompts = 5;
 
@@ -81,7 +83,7 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
     m.member_name[length] = '\0';
     slashes_forward(m.member_name);
     m.display_name = m.member_name;
-    m.is_directory = length != 0 && m.member_name[length - 1] == '/';
+    m.is_directory = (length != 0 && m.member_name[length - 1] == '/') || entry.is_directory();
 
     // Reset.
     m.decrypting = false;
@@ -90,7 +92,7 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
 
     // Version.
     uint16_t v = entry.version_needed();
-    if (v >= kFirstUnsupportedVersion) {
+    if (v >= kFirstUnsupportedVersion && v != kZip64Version) {
         // The version, then as much of the name as the 260-character text holds.
         int n = std::snprintf(m.message_text, sizeof m.message_text, "%d.%d to extract: ", v / 10, v % 10);
         size_t room = sizeof m.message_text - 1 - static_cast<size_t>(n);
@@ -115,7 +117,7 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
         bool accepted = false;
         if (Fault fault = accept_password(run, entry, &accepted)) return fault;
         if (!accepted) return Fault();
-        uint32_t packed = entry.compressed_size();
+        uint64_t packed = entry.compressed_size();
         m.packed_left = packed > kEncryptionHeaderSize ? packed - kEncryptionHeaderSize : 0;
     } else {
         m.packed_left = entry.compressed_size();
@@ -188,12 +190,12 @@ void copy_stored(ExtractRun& run) {
     MemberState& m = run.member;
     if (m.packed_left != m.expected_size) {
         run.context.host.warning(WarningCode::UnexpectedSize, "");
-        uint32_t smaller = m.packed_left < m.expected_size ? m.packed_left : m.expected_size;
+        uint64_t smaller = m.packed_left < m.expected_size ? m.packed_left : m.expected_size;
         m.packed_left = m.expected_size = smaller;
     }
-    uint32_t remaining = m.expected_size;
+    uint64_t remaining = m.expected_size;
     while (remaining != 0) {
-        uint32_t n = remaining < run.work_size ? remaining : run.work_size;
+        uint32_t n = remaining < run.work_size ? static_cast<uint32_t>(remaining) : run.work_size;
         uint32_t r = read_member_data(run, run.work.get(), n);
         if (r == 0) break;
         write_output(run, run.work.get(), r);
@@ -208,7 +210,7 @@ uint32_t read_member_data(ExtractRun& run, uint8_t* buffer, uint32_t n) {
     uint32_t want = n;
     if (m.packed_left < n) {
         if (m.packed_left == 0) return 0;
-        want = m.packed_left;
+        want = static_cast<uint32_t>(m.packed_left);
     }
     uint32_t got = 0;
     if (want) run.fault = run.context.session.read_archive(buffer, want, &got);

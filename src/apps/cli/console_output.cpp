@@ -74,7 +74,7 @@ intptr_t ConsoleEvents::send(uint32_t event, uintptr_t, intptr_t lparam) {
     return 0;
 }
 
-void ConsoleEvents::progress(uint32_t done, uint32_t total) {
+void ConsoleEvents::progress(uint64_t done, uint64_t total) {
     if (!progress_bar_ || total < kBarThreshold) return;
     int width = con::console_width() - 10;
     if (width < 10) width = 10;

@@ -15,7 +15,7 @@ class ConsoleEvents : public EventSink {
 public:
     explicit ConsoleEvents(bool progress_bar) : progress_bar_(progress_bar) {}
     intptr_t send(uint32_t event, uintptr_t wparam, intptr_t lparam) override;
-    void progress(uint32_t done, uint32_t total);
+    void progress(uint64_t done, uint64_t total);
     // Ends a member's line that is still open: a directory member's line gets no
     // result, so when it comes last nothing else would end it.
     void finish() { end_line(""); }
