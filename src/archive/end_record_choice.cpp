@@ -4,6 +4,7 @@
 // a signature inside a comment or inside a program image, not this archive's record.
 #include "archive/end_record_scan.h"
 #include "archive/zip_reader.h"
+#include "platform/volumes.h"
 
 #include <initializer_list>
 
@@ -74,8 +75,11 @@ Fault ZipReader::judge_candidate(uint64_t offset, const uint8_t* record, Directo
         shift_ = 0;
         return Fault();
     }
-    // A spanned set's directory lies on another volume; its record is taken as found.
-    if (spanned_ || place->disk != 0) {
+    // A spanned set's directory may lie on another volume; its record is taken as found.
+    // Elsewhere a record that names another disk is checked like any other: on a hard
+    // disk a set is not followed, and the bytes after an end signature in a program's
+    // machine code name any disk at all.
+    if (spanned_ || (place->disk != 0 && drive_type_of(full_path_) == fs::kDriveRemovable)) {
         *usable = true;
         shift_ = 0;
         return Fault();
