@@ -278,4 +278,63 @@ TEST(DirectoryAttribute, MakesADirectoryMemberWithoutATrailingSlash) {
     EXPECT_THAT(host.warnings, ::testing::IsEmpty());
 }
 
+// Zip64 as the usual writers make it. Each archive is read and every member tested.
+class Zip64Writers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"python3", "zip", "7z"})
+            if (!test::have_tool(tool)) GTEST_SKIP() << tool << " not available";
+    }
+    int sh(const std::string& command) { return test::run_shell("cd '" + dir.path() + "' && (" + command + ")"); }
+    test::TempDir dir;
+};
+
+TEST_F(Zip64Writers, PythonForceZip64AndInfoZipFromAPipe) {
+    ASSERT_EQ(sh("python3 -c \"import zipfile\n"
+                 "with zipfile.ZipFile('py64.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                 "    with z.open('big.txt', 'w', force_zip64=True) as f: f.write(b'abc' * 1000)\n"
+                 "    z.writestr('small.txt', 's')\n\""),
+              0);
+    Outcome py = read_and_test(dir.file("py64.zip"));
+    EXPECT_EQ(py.fault, 0);
+    EXPECT_EQ(py.names, (std::vector<std::string>{"big.txt", "small.txt"}));
+    EXPECT_EQ(py.tested, 2);
+    EXPECT_THAT(py.warnings, ::testing::IsEmpty());
+
+    // Input from a pipe: the size is unknown, so zip writes Zip64 local sizes, a data
+    // descriptor and Zip64 end records.
+    ASSERT_EQ(sh("head -c 300000 /dev/urandom | zip -q - - > pipe.zip"), 0);
+    Outcome pipe = read_and_test(dir.file("pipe.zip"));
+    EXPECT_EQ(pipe.fault, 0);
+    EXPECT_EQ(pipe.names, (std::vector<std::string>{"-"}));
+    EXPECT_EQ(pipe.tested, 1);
+    EXPECT_THAT(pipe.warnings, ::testing::IsEmpty());
+}
+
+TEST_F(Zip64Writers, SevenZipWith70000MembersAndPythonWith100000) {
+    // 7-Zip: 70,000 files in 50 folders; its end record says 0xFFFF, its Zip64 record 70,000.
+    ASSERT_EQ(sh("python3 -c \"import os\n"
+                 "for i in range(70000):\n"
+                 "    d = 'tree/d%02d' % (i % 50)\n"
+                 "    os.makedirs(d, exist_ok=True)\n"
+                 "    open('%s/f%05d.txt' % (d, i), 'w').write(str(i))\n\" && "
+                 "cd tree && 7z a -tzip -bd -bso0 ../7z.zip . && cd .. && rm -rf tree"),
+              0);
+    Outcome seven = read_and_test(dir.file("7z.zip"));
+    EXPECT_EQ(seven.fault, 0);
+    EXPECT_EQ(seven.names.size(), 70050u);
+    EXPECT_EQ(seven.tested, 70000);
+    EXPECT_THAT(seven.warnings, ::testing::IsEmpty());
+
+    ASSERT_EQ(sh("python3 -c \"import zipfile\n"
+                 "with zipfile.ZipFile('py.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                 "    for i in range(100000): z.writestr('m/%06d.txt' % i, str(i * 7))\n\""),
+              0);
+    Outcome py = read_and_test(dir.file("py.zip"));
+    EXPECT_EQ(py.fault, 0);
+    ASSERT_EQ(py.names.size(), 100000u);
+    EXPECT_EQ(py.names[99999], "m/099999.txt");
+    EXPECT_EQ(py.tested, 100000);
+}
+
 }  // namespace
