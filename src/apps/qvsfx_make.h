@@ -217,6 +217,9 @@ std::string central_header(const Member& m);
 std::string end_record(uint64_t entries, uint64_t directory_size, uint64_t directory_offset,
                        const std::string& comment);
 
+// Before anything is written: every file of the walk opens, and the output's volume has
+// room for the least the archive takes; false, with the reason shown, otherwise.
+bool check_before_packing(const Settings& settings, const FolderWalk& walk);
 // Packs the walked folder behind the front part.
 bool pack_folder(Output& out, const Settings& settings, const FolderWalk& walk);
 // Takes the ZIP archive settings.input as it is, with its offsets moved behind the
