@@ -322,7 +322,7 @@ class LargeArchive(SelfExtractorTest):
             for part in (uitest.QVSFX, archive):
                 with open(part, "rb") as f:
                     shutil.copyfileobj(f, out)
-        t = self.drive(sfx, ["window main", "text %d" % REQUIRED, "click %d" % TEST, "window message", "text box",
+        t = self.drive(sfx, ["window main", "text %d" % REQUIRED, "shot figures", "click %d" % TEST, "window message", "text box",
                              "window main", "text %d" % PROGRESS_LABEL, "window message", "click %d" % OK, "exit"])
         self.assertEqual(t.text(REQUIRED), "4,718,592K")
         self.assertEqual(t.text("box"), "Test OK.")
