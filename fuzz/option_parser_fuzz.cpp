@@ -3,13 +3,8 @@
 // list file named "l" in the fuzzer's own scratch folder, so "@l", "-I=@l" and "-EXC=@l"
 // read it. After the parse the include and exclude lists are reversed as a run does and
 // used to select a few names, and the password the first try would read must end inside
-// writable storage. A fatal report ends the input (through the end-run hook).
-//
-// The list-file reader is compiled into this file, not linked: a fatal report inside a
-// list file jumps over the reader's destructor and its count of open list files, so the
-// harness closes the leaked handle and resets the count itself.
-// fuzz-includes: src/options/list_file.cpp
-#include <csetjmp>
+// writable storage. A fault ends the input as it would end the run; every list file must
+// be closed again by then.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,19 +15,12 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include "options/list_file.cpp"
-#include "archive/archive_session.h"
-#include "engine/program_state.h"
-#include "engine/report.h"
+#include "archive/zip_reader.h"
 #include "options/option_parser.h"
 #include "options/option_settings.h"
 #include "options/spec_lists.h"
 
 namespace {
-
-std::jmp_buf g_input_done;
-
-[[noreturn]] void next_input(int) { std::longjmp(g_input_done, 1); }
 
 // A private folder made current once, so that list-file names resolve inside it; below
 // QVSFX_FUZZ_SCRATCH when set (the fuzz scripts keep it in the build folder), else /tmp.
@@ -47,12 +35,11 @@ const std::string& scratch_folder() {
     return folder;
 }
 
-// Closes the list files that a fatal report left open: every descriptor that names a
-// file inside the scratch folder.
-void close_leaked_list_files() {
+// The count of descriptors that name a file inside the scratch folder.
+int open_scratch_files() {
     DIR* fds = ::opendir("/proc/self/fd");
-    if (!fds) return;
-    std::vector<int> leaked;
+    if (!fds) return 0;
+    int open = 0;
     while (dirent* e = ::readdir(fds)) {
         char link[64];
         char target[4096];
@@ -60,11 +47,10 @@ void close_leaked_list_files() {
         ssize_t n = ::readlink(link, target, sizeof target - 1);
         if (n <= 0) continue;
         target[n] = '\0';
-        if (std::strncmp(target, scratch_folder().c_str(), scratch_folder().size()) == 0)
-            leaked.push_back(std::atoi(e->d_name));
+        if (std::strncmp(target, scratch_folder().c_str(), scratch_folder().size()) == 0) ++open;
     }
     ::closedir(fds);
-    for (int fd : leaked) ::close(fd);
+    return open;
 }
 
 const char* const kNames[] = {"README.TXT", "docs/sub/a.txt", "x.", ".hidden", "a\\b.c", ""};
@@ -93,22 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string& s : strings) list.push_back(s.data());
     list.push_back(nullptr);
 
-    set_end_run_hook(next_input);
-    OptionSettings& settings = option_settings();
-    settings.reset_defaults();
-    settings.include_given = 0;
-    settings.exclude_given = 0;
-    ArchiveSession* volatile session = new ArchiveSession;
-    set_archive_session(session);
-    if (setjmp(g_input_done) == 0) {
-        parse_option_list(list.data());
-        reverse_include_list(session->specs());
-        for (const char* name : kNames) member_selected_by_name(session->specs(), name, std::strlen(name));
+    OptionSettings settings;
+    ZipReader archive;
+    SpecLists specs;
+    OptionContext context(settings, archive, specs);
+    if (!parse_options(context, list.data())) {
+        reverse_include_list(specs);
+        for (const char* name : kNames) member_selected_by_name(specs, name, std::strlen(name));
         if (settings.Password && std::strlen(settings.writable_password()) > 4096) std::abort();
     }
-    close_leaked_list_files();
-    g_open_list_files = 0;
-    set_archive_session(nullptr);
-    delete session;
+    // A fault met inside a list file must not leave it open.
+    if (context.open_list_files != 0 || open_scratch_files() != 0) std::abort();
     return 0;
 }

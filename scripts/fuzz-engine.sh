@@ -16,13 +16,9 @@ mkdir -p "$out/$name-corpus"
 out=$(realpath "$out")
 flags=(-std=c++20 -O1 -g -fno-exceptions -fno-rtti -fsanitize=fuzzer,address,undefined
        -fno-sanitize=vptr -fno-sanitize-recover=all -Isrc)
-# The engine and the POSIX platform layer, without the program entry points. A target
-# that compiles one of these files into itself (to reach its internals) names it in a
-# line "// fuzz-includes: path".
-mapfile -t included < <(sed -n 's|^// fuzz-includes: ||p' "fuzz/${name}_fuzz.cpp")
-mapfile -t sources < <(ls src/platform/posix/*.cpp src/engine/*.cpp src/archive/*.cpp src/extract/*.cpp \
-                          src/inflate/*.cpp src/options/*.cpp src/sfxconfig/*.cpp src/actions/placeholder.cpp \
-                          2>/dev/null | grep -vxF -f <(printf '%s\n' "${included[@]}" /dev/null))
+# The layers below the front ends, with the POSIX platform layer.
+mapfile -t sources < <(ls src/common/*.cpp src/platform/posix/*.cpp src/engine/*.cpp src/archive/*.cpp src/extract/*.cpp \
+                          src/inflate/*.cpp src/options/*.cpp src/sfxconfig/*.cpp src/actions/placeholder.cpp 2>/dev/null)
 clang++ "${flags[@]}" "${sources[@]}" "fuzz/${name}_fuzz.cpp" -o "$out/${name}_fuzz"
 cp -n "fuzz/seeds/$name"/* "$out/$name-corpus/" 2>/dev/null || true
 dict=()
@@ -30,7 +26,5 @@ dict=()
 # The targets' scratch files stay in the build folder.
 export QVSFX_FUZZ_SCRATCH="$out/$name-scratch"
 rm -rf "$QVSFX_FUZZ_SCRATCH" && mkdir -p "$QVSFX_FUZZ_SCRATCH"
-# Leaks are not checked: an input that ends in a fatal report skips the destructors of
-# the frames it leaves, by design of the harnesses.
-ASAN_OPTIONS=detect_leaks=0 "$out/${name}_fuzz" -max_total_time="$seconds" -detect_leaks=0 -timeout=20 \
+"$out/${name}_fuzz" -max_total_time="$seconds" -timeout=20 \
   -print_final_stats=1 -artifact_prefix="$out/$name-" "${dict[@]}" "$@" "$out/$name-corpus" 2>&1 | tail -15
