@@ -5,9 +5,9 @@
 #   - a 4.5 GiB member (deflated zeros, 5 MB of Zip64 archive) extracted by the native
 #     qvsfx-cli and by the Windows one under Wine: status 0, the size and every byte
 #     checked, and the native one's peak memory small whatever the size of the data;
-#   - qvsfx-make packing a folder with a 4.5 GiB sparse file and one with 100,000 files:
-#     Zip64 records where needed, read by Info-ZIP unzip, 7-Zip, Python's zipfile and
-#     qvsfx-cli.
+#   - qvsfx-make packing a folder with a 4.5 GiB sparse file (natively and the Windows
+#     build under Wine) and one with 100,000 files: Zip64 records where needed, read by
+#     Info-ZIP unzip, 7-Zip, Python's zipfile and qvsfx-cli.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cli=$here/build/native/src/apps/qvsfx-cli
@@ -20,8 +20,11 @@ cd "$work"
 size=$((4608 * 1048576))
 
 peak_kb() { /usr/bin/time -f %M -o "$work/rss.txt" "$@"; }
-check_zeros() {  # check_zeros FILE
+check_zeros() {  # check_zeros FILE [TIME]: the size, every byte, and the time when given
   [ "$(stat -c %s "$1")" = "$size" ] || { echo "FAILED: $1 has $(stat -c %s "$1") bytes"; exit 1; }
+  if [ -n "${2:-}" ] && [ "$(date -r "$1" '+%Y-%m-%d %H:%M')" != "$2" ]; then
+    echo "FAILED: $1 has the time $(date -r "$1" '+%Y-%m-%d %H:%M'), not $2"; exit 1
+  fi
   cmp -s -n "$size" "$1" /dev/zero || { echo "FAILED: $1 is not all zeros"; exit 1; }
 }
 
@@ -30,7 +33,7 @@ unzip -t giant.zip | grep -q "No errors" || { echo "FAILED: the generated archiv
 
 mkdir native && (cd native && peak_kb "$cli" -overwrite ../giant.zip > log.txt) || { cat native/log.txt; echo "FAILED: native extraction"; exit 1; }
 grep -q "zeros.bin  OK" native/log.txt || { cat native/log.txt; echo "FAILED: native CRC"; exit 1; }
-check_zeros native/zeros.bin
+check_zeros native/zeros.bin "2025-01-01 12:00"
 rm -rf native
 rss=$(cat "$work/rss.txt")
 echo "ok: 4.5 GiB member extracted natively (peak memory ${rss} KB)"
@@ -40,7 +43,7 @@ if [ -f "$cli_exe" ] && command -v wine >/dev/null 2>&1; then
   mkdir wine && (cd wine && "$here/scripts/wine-run.sh" "$cli_exe" -overwrite ../giant.zip > log.txt) ||
     { cat wine/log.txt; echo "FAILED: extraction under Wine"; exit 1; }
   grep -q "zeros.bin  OK" wine/log.txt || { cat wine/log.txt; echo "FAILED: CRC under Wine"; exit 1; }
-  check_zeros wine/zeros.bin
+  check_zeros wine/zeros.bin "2025-01-01 12:00"
   rm -rf wine
   echo "ok: 4.5 GiB member extracted by the Windows build under Wine"
 else
@@ -51,7 +54,15 @@ rm -f giant.zip
 # The builder: a sparse 4.5 GiB file beside small ones.
 mkdir -p big/sub && truncate -s "$size" big/sub/zeros.bin && echo "read me" > big/readme.txt
 "$make" -q -o big.exe big
+# The Windows qvsfx-make too (64-bit positions in the 32-bit build): what it writes tests
+# clean with qvsfx-cli and 7-Zip.
+make_exe=$here/build/win32/src/apps/qvsfx-make.exe
+"$here/scripts/wine-run.sh" "$make_exe" -q -o bigw.exe big || { echo "FAILED: qvsfx-make.exe under Wine"; exit 1; }
 rm -rf big
+"$cli" -test bigw.exe > t.log 2>&1 && grep -q "sub/zeros.bin  OK" t.log || { cat t.log; echo "FAILED: qvsfx-cli -test bigw.exe"; exit 1; }
+7z t bigw.exe > t.log 2>&1 && grep -q "Everything is Ok" t.log || { cat t.log; echo "FAILED: 7z t bigw.exe"; exit 1; }
+rm -f bigw.exe
+echo "ok: the Windows qvsfx-make packed a 4.5 GiB file"
 unzip -t big.exe > t.log 2>&1 && grep -q "No errors" t.log && ! grep -q "extra bytes" t.log ||
   { cat t.log; echo "FAILED: unzip -t big.exe"; exit 1; }
 7z t big.exe > t.log 2>&1 && grep -q "Everything is Ok" t.log || { cat t.log; echo "FAILED: 7z t big.exe"; exit 1; }

@@ -53,8 +53,7 @@ struct DirectoryPlace {
     bool zip64 = false;
 };
 
-// How a reader takes the archive. The engine's defaults read as the self-extractor
-// always has; qvsfx-make reads the stored bytes as they are.
+// How a reader takes the archive. qvsfx-make reads the stored bytes as they are.
 struct ReaderOptions {
     // Member names are converted to the ANSI code page as the directory is read (the
     // header bytes change in place). Off: the headers stay byte for byte as stored.
