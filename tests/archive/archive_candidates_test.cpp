@@ -15,6 +15,7 @@
 #include "extract/front_end.h"
 #include "extract/quiet_host.h"
 #include "options/option_settings.h"
+#include "platform/fs.h"
 #include "test_support.h"
 #include "zip_builder.h"
 
@@ -268,13 +269,22 @@ TEST(DirectoryAttribute, MakesADirectoryMemberWithoutATrailingSlash) {
     settings.Path = 1;
     FrontEnd front_end;
     std::string out = dir.file("out");
-    ASSERT_EQ(test::run_shell("mkdir -p '" + out + "'"), 0);
+    ASSERT_EQ(fs::fs_make_dir(out.c_str()), 0);
     std::string destination = out + "/";
     ExtractRun run(RunContext{session, settings, front_end, host, destination.c_str()});
     ASSERT_FALSE(run_extraction(run));
-    EXPECT_EQ(test::run_shell("test -d '" + out + "/folder' && test -f '" + out + "/folder/inside.txt' && test -f '" +
-                              out + "/plain'"),
-              0);
+    // What each name became on disk: a directory or a file.
+    auto is_directory = [&](const char* name) {
+        fs::FileInfo info;
+        fs::Handle h = fs::fs_find_first((destination + name).c_str(), &info);
+        EXPECT_NE(h, fs::kInvalidHandle) << name;
+        if (h == fs::kInvalidHandle) return false;
+        fs::fs_find_close(h);
+        return (info.attributes & fs::kAttrDirectory) != 0;
+    };
+    EXPECT_TRUE(is_directory("folder"));
+    EXPECT_FALSE(is_directory("folder/inside.txt"));
+    EXPECT_FALSE(is_directory("plain"));
     EXPECT_THAT(host.warnings, ::testing::IsEmpty());
 }
 
