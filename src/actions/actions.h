@@ -65,5 +65,7 @@ LONG delete_key_tree(HKEY parent, const char* name);
 // first ".".
 std::unique_ptr<char[]> dde_application_name(const char* command);
 
-// Starts the configured command line; a failed start is reported in a stop box.
-void run_configured_program(const SfxConfig& config, ActionHost& host);
+// Starts the configured command line, "%0" replaced by destination (the short form with
+// a final "\"); it starts in the current directory, which is the destination. A failed
+// start is reported in a stop box.
+void run_configured_program(const SfxConfig& config, const char* destination, ActionHost& host);

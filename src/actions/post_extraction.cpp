@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actions/actions.h"
+#include "actions/placeholder.h"
 #include "sfxconfig/sfx_config.h"
 
 namespace {
@@ -56,7 +57,7 @@ void run_post_extraction(const ActionInputs& in, ActionHost& host) {
         register_extensions(config, destination_for_actions(in.destination), host);
     if (host.allowed() && (flags & SFX_RUN_AFTER) &&
         confirmed(host, warnings, IDS_RUN_QUESTION, config.run_after_command()))
-        run_configured_program(config, host);
+        run_configured_program(config, destination_for_actions(in.destination), host);
 
     bool any_action = flags & (SFX_RUN_AFTER | SFX_CREATE_GROUPS | SFX_REGISTER_EXTENSIONS);
     if (warnings != 0 && display && (!host.allowed() || !any_action)) host.show(summary);
@@ -79,13 +80,15 @@ const char* destination_for_actions(char* destination) {
     return shared;
 }
 
-void run_configured_program(const SfxConfig& config, ActionHost& host) {
-    const char* command = config.run_after_command();
-    if (!command) return;
-    UINT result = WinExec(command, SW_SHOWNORMAL);
+void run_configured_program(const SfxConfig& config, const char* destination, ActionHost& host) {
+    const char* configured = config.run_after_command();
+    if (!configured) return;
+    // "%0" stands for the destination, as in the group and extension texts.
+    std::unique_ptr<char[]> command = replace_placeholder(configured, destination, "%0");
+    UINT result = WinExec(command.get(), SW_SHOWNORMAL);
     if (result >= 32) return;
     // Codes without a text of their own show "Unknown Error.".
     std::unique_ptr<char[]> text = host.text(IDS_START_FAILED_BASE + result);
     if (!text[0]) text = host.text(IDS_START_UNKNOWN);
-    host.show_error(text.get(), command);
+    host.show_error(text.get(), command.get());
 }

@@ -30,8 +30,9 @@ void usage() {
         "       qvsfx-cli --list ARCHIVE\n"
         "Extracts or tests the members of a ZIP archive or of a self-extractor.\n"
         "\n"
-        "  --dest=DIR           extract below DIR (made when missing) instead of here\n"
+        "  --dest=DIR, --dest DIR   extract below DIR (made when missing) instead of here\n"
         "  --list               list the central directory\n"
+        "  -q, --quiet          no member lines: warnings and errors only\n"
         "  -EXTRACT[=ALL|FRESHEN|UPDATE]   extract (the default command)\n"
         "  -TEST                test the members, write nothing\n"
         "  -PRINT[=FILE]        append every member to FILE (PRN by default)\n"
@@ -52,8 +53,9 @@ void usage() {
         "Keywords may be shortened to any unambiguous beginning.\n"
 #endif
         "\n"
-        "exit status: 0 done; 1 done with warnings; 3-56 fatal error (number of the\n"
-        "message); 113, 121-126 damaged archive; 20 after -VERSION\n",
+        "exit status: 0 done; 1 done with warnings; 2 a member failed its check (the\n"
+        "damaged file is removed); 3-56 fatal error (number of the message); 113,\n"
+        "121-126 damaged archive; 20 after -VERSION\n",
         stderr);
 }
 
@@ -132,6 +134,7 @@ int main(int argc, char** argv) {
     std::vector<char*> list;
     const char* dest = nullptr;
     bool listing = false;
+    bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             usage();
@@ -141,6 +144,11 @@ int main(int argc, char** argv) {
             listing = true;
         } else if (std::strncmp(argv[i], "--dest=", 7) == 0) {
             dest = argv[i] + 7;
+        } else if (std::strcmp(argv[i], "--dest") == 0) {
+            if (i + 1 == argc) report_fatal_usage(ErrorCode::UnknownOption, argv[i]);
+            dest = argv[++i];
+        } else if (std::strcmp(argv[i], "-q") == 0 || std::strcmp(argv[i], "--quiet") == 0) {
+            quiet = true;
         } else {
             list.push_back(argv[i]);
         }
@@ -168,7 +176,7 @@ int main(int argc, char** argv) {
     if (dest && *dest) {
         if (make_destination(dest) != 0) report_fatal(ErrorCode::CannotOpenForWrite, dest);
     }
-    ConsoleEvents events(interactive);
+    ConsoleEvents events(interactive, quiet);
     g_events = &events;
     set_event_sink(&events);
     run_command(dest ? dest : "");

@@ -129,7 +129,7 @@ void show_flags(uint16_t flags) {
     static const Named kNamed[] = {{SFX_RECREATE_DIRS, "--recreate-dirs"},   {SFX_OVERWRITE_ALWAYS, "--overwrite=always"},
                                    {SFX_OVERWRITE_NEVER, "--overwrite=never"}, {SFX_DISPLAY_MESSAGES, "--display-messages"},
                                    {SFX_RUN_AFTER, "--run-after"},         {SFX_CREATE_GROUPS, "--create-groups"},
-                                   {SFX_REGISTER_EXTENSIONS, "--register-extensions"}};
+                                   {SFX_REGISTER_EXTENSIONS, "--register-extensions"}, {SFX_TEMP_RUN, "--temp-run"}};
     std::printf("  Options:");
     for (const Named& n : kNamed)
         if (flags & n.bit) std::printf(" %s", n.option);

@@ -49,6 +49,9 @@ const char kUsage[] =
     "      --run COMMAND        command offered to run after extraction\n"
     "      --run-after          store that option checked (the self-extractor still\n"
     "                           starts with it unchecked)\n"
+    "      --temp-run           a bootstrapper: extract into a fresh folder under\n"
+    "                           %TEMP%, run the --run command there, wait, remove the\n"
+    "                           folder and end with the command's exit status\n"
     "      --group NAME         program group offered to create (its name as shown)\n"
     "      --group-command TEXT a Program Manager DDE command for it; repeatable, in\n"
     "                           order; \"%0\" stands for the destination (1,039 characters\n"
@@ -214,6 +217,7 @@ const OptionRow kOptions[] = {
     {"caption", 0, Takes::Value, [](Settings&, Collected& c, const std::string& v) { c.caption = v; return true; }},
     {"run", 0, Takes::Value, [](Settings&, Collected& c, const std::string& v) { c.run = v; return true; }},
     {"run-after", 0, Takes::Nothing, [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_RUN_AFTER); }},
+    {"temp-run", 0, Takes::Nothing, [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_TEMP_RUN); }},
     {"group", 0, Takes::Value,
      [](Settings&, Collected& c, const std::string& v) {
          if (c.group_given) return usage_error("--group is given once: the group item holds one name");
@@ -333,6 +337,7 @@ bool build_configuration(Settings& s, const Collected& c) {
     if (!set_item(config, sfxblock::kItemExtensions, "the extension item", extensions)) return false;
 
     if ((c.flags & SFX_RUN_AFTER) && c.run.empty()) return usage_error("--run-after needs --run");
+    if ((c.flags & SFX_TEMP_RUN) && c.run.empty()) return usage_error("--temp-run needs --run");
     if ((c.flags & SFX_CREATE_GROUPS) && !c.group_given) return usage_error("--create-groups needs --group");
     if ((c.flags & SFX_REGISTER_EXTENSIONS) && c.extensions.empty())
         return usage_error("--register-extensions needs --extension");

@@ -69,15 +69,16 @@ Fault ZipReader::read_central_directory() {
     uint64_t start = place.offset + shift_;
     // Headers take 46 bytes at least: a count that the whole file cannot hold is a lying
     // record, and one that the directory cannot hold means headers are missing. So the
-    // entry array never grows beyond what the directory's bytes could describe.
-    if (place.count > file_size_ / zip::kCentralSize || place.count > UINT32_MAX / sizeof(CentralEntry))
+    // entry array never grows beyond what the directory's bytes could describe. (Products
+    // rather than quotients: no 64-bit division routine in the 32-bit self-extractor.)
+    if (place.count > UINT32_MAX / sizeof(CentralEntry) || place.count * zip::kCentralSize > file_size_)
         return Fault(ArchiveFault::TooManyFiles, full_path_);
     if (!spanned_ && start + place.size > file_size_) return Fault(ArchiveFault::PrematureEnd);
     // The directory runs up to the record behind it, also where its recorded size is too
     // small for the headers it counts (7-Zip and Go read those headers too).
     uint64_t room = place.size;
     if (!spanned_ && place.record_at > start && place.record_at - start > room) room = place.record_at - start;
-    if (!spanned_ && place.count > room / zip::kCentralSize) return Fault(ArchiveFault::NoEndRecord);
+    if (!spanned_ && place.count * zip::kCentralSize > room) return Fault(ArchiveFault::NoEndRecord);
     entry_count_ = static_cast<uint32_t>(place.count);
     entries_.reset(new (std::nothrow) CentralEntry[entry_count_]);
     if (!entries_) return Fault(ArchiveFault::DirectoryMemory);

@@ -59,6 +59,8 @@ enum class WarningCode : int {
     IncorrectPassword = 21,
     AuthenticityFailed = 24,
     AuthenticityFailed2 = 25,
+    // An unattended run kept an existing file where the policy was to ask.
+    KeptExisting = 30,
 };
 
 // Where a part that goes on after a problem raises its warning; the engine provides

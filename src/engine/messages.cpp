@@ -63,6 +63,7 @@ constexpr Row<WarningCode> kWarningTexts[] = {
     {WarningCode::IncorrectPassword, "Incorrect password"},
     {WarningCode::AuthenticityFailed, "Authenticity Verification Failed!"},
     {WarningCode::AuthenticityFailed2, "Authenticity Verification Failed!"},
+    {WarningCode::KeptExisting, "existing file kept:"},
 };
 
 template <typename Code, size_t N>

@@ -13,6 +13,7 @@
 
 class ArchiveSession;
 class FrontEnd;
+struct ExtractRun;
 
 struct ProgramState {
     // The Windows module instance (null elsewhere); resources and dialogs come from it.
@@ -36,8 +37,12 @@ struct ProgramState {
     ConsoleHooks console;
     TeardownHooks teardown;
     bool teardown_registered = false;
-    // 0 when the program starts; a warning sets it to 1.
+    // 0 when the program starts; a warning sets it to 1, a member that failed its
+    // check to 2.
     int run_status = 0;
+    // The run in progress (null outside run_command): an end of the process during it
+    // removes the member being written.
+    ExtractRun* run = nullptr;
     // What the reader and the runs report through: the seams above.
     EngineHost host;
 };

@@ -45,7 +45,20 @@ void report_warning(WarningCode code, const char* argument) {
         send_event(EventWarning, static_cast<uint32_t>(code), reinterpret_cast<intptr_t>(text));
     else
         show_engine_message(text);
-    program().run_status = 1;
+    int& status = program().run_status;
+    int severity = warning_status(code);
+    if (status < severity) status = severity;
+}
+
+int warning_status(WarningCode code) {
+    switch (code) {
+    case WarningCode::CrcFailed:
+    case WarningCode::UnexpectedSize:
+    case WarningCode::BadTable:
+    case WarningCode::BadBlockType:
+    case WarningCode::UnexpectedEnd: return kStatusCheckFailed;
+    default: return kStatusWarnings;
+    }
 }
 
 void report_out_of_memory() { report_fatal(ErrorCode::OutOfMemory, ""); }

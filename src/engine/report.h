@@ -21,9 +21,14 @@ void report_warning(WarningCode code, const char* argument);
 // Returns on success; reports the fault and ends the process otherwise.
 void end_on_fault(const Fault& fault);
 
-// 0 when the program starts; a warning sets it to 1.
+// 0 when the program starts; a warning raises it to 1, a member that failed its check
+// (CRC-32, size, decoding) to 2. The exit status of every front end after a run.
 int run_status();
 void reset_run_status();
+constexpr int kStatusWarnings = 1;
+constexpr int kStatusCheckFailed = 2;
+// What one warning raises the run status to.
+int warning_status(WarningCode code);
 
 // Message buffer sizes: fatal texts are composed in 512 characters, warnings and
 // damaged-archive texts in 520; a longer text is cut at the buffer's end.

@@ -65,7 +65,9 @@ int run_command(const char* destination) {
     case CommandPrint:
     case CommandConsole: {
         ExtractRun run(RunContext{*archive_session(), settings, asked_front_end(), program().host, destination});
+        program().run = &run;
         end_on_fault(run_extraction(run));
+        program().run = nullptr;
         return run.good_count;
     }
     default: return 0;

@@ -8,6 +8,7 @@
 #include "engine/program_state.h"
 #include "engine/report.h"
 #include "extract/archive_session.h"
+#include "extract/extract_run.h"
 #include "extract/front_end.h"
 #include "options/option_settings.h"
 #include "platform/fs.h"
@@ -107,6 +108,11 @@ void stop_engine() {
 }
 
 void exit_teardown() {
+    // A run cut short (Cancel, a fatal error) leaves no partly written member behind.
+    if (ExtractRun* run = program().run) {
+        program().run = nullptr;
+        discard_partial_output(*run);
+    }
     const TeardownHooks& hooks = program().teardown;
     if (hooks.close_dde) hooks.close_dde();
     if (front_end()) release_front_end();

@@ -87,6 +87,9 @@ void set_output_time(FileStream& out, uint32_t dos_stamp);
 void set_output_attributes(const char* path, uint32_t attributes);
 int set_volume_label(const char* root_or_none, char* label);
 Fault open_print_device(ExtractRun& run);
+// Closes the member's output file and, when the run extracts to files, removes it: a
+// member that failed its check, or one cut short by the end of the process.
+void discard_partial_output(ExtractRun& run);
 // A member's attributes as restored: the Mask setting drops read-only, hidden and system
 // (bits 0 to 2); bits 3 to 15 are kept, the high half dropped.
 inline uint32_t masked_attributes(uint32_t external, uint32_t mask) { return external & (~mask | 0x0000FFF8u); }

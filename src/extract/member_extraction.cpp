@@ -168,14 +168,22 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
     if (run.fault) return run.fault;
 
     bool extracting = settings.command == CommandExtract;
-    if (extracting && !(entry.external_attributes() & fs::kAttrVolumeLabel) && run.output)
-        set_output_time(*run.output, entry.dos_stamp());
-    run.output.reset();
-    if (extracting) set_output_attributes(m.display_name, masked_attributes(entry.external_attributes(), settings.Mask));
+    uint32_t computed = ~run.crc;
+    bool good = decoded && entry.crc() == computed;
+    // A member that failed its check is not left looking like a good file: it is
+    // removed (its warning says so), before its attributes could make it read-only.
+    if (!good) {
+        discard_partial_output(run);
+    } else {
+        if (extracting && !(entry.external_attributes() & fs::kAttrVolumeLabel) && run.output)
+            set_output_time(*run.output, entry.dos_stamp());
+        run.output.reset();
+        if (extracting)
+            set_output_attributes(m.display_name, masked_attributes(entry.external_attributes(), settings.Mask));
+    }
     if (!decoded) return Fault();
 
-    uint32_t computed = ~run.crc;
-    if (entry.crc() == computed) {
+    if (good) {
         c.host.event(testing ? EventTested : EventExtracted, nullptr);
         if (entry.internal_attributes() & kAvMarkBits) c.host.event(EventAuthentic, nullptr);
         run.good_count += 1;

@@ -202,6 +202,12 @@ Fault open_print_device(ExtractRun& run) {
     return Fault();
 }
 
+void discard_partial_output(ExtractRun& run) {
+    bool had_file = output_open(run) && run.context.settings.command == CommandExtract && !run.member.is_directory;
+    run.output.reset();
+    if (had_file) fs::fs_delete(run.member.display_name);
+}
+
 // After a fault nothing more is written.
 uint32_t write_output(ExtractRun& run, const uint8_t* data, uint32_t n) {
     MemberState& m = run.member;

@@ -55,13 +55,13 @@ Comparison comparison_for(uint32_t key, bool spanned) {
 
 int compression_ratio(uint64_t compressed, uint64_t uncompressed) {
     if (uncompressed == 0 || uncompressed < compressed) return 0;
-    // Halve both until 1000 times the compressed size fits in 32 bits (the figure the
-    // 32-bit design computed, kept for sizes past 4 GiB).
-    while (compressed > 4294967u) {
+    // Halve both until 1000 times the compressed size and the uncompressed size fit in
+    // 32 bits: the same figure as before for sizes below 4 GiB, and a 32-bit division.
+    while (compressed > 4294967u || uncompressed > UINT32_MAX) {
         compressed >>= 1;
         uncompressed >>= 1;
     }
-    uint64_t kept = compressed * 1000u / uncompressed;
+    uint32_t kept = static_cast<uint32_t>(compressed) * 1000u / static_cast<uint32_t>(uncompressed);
     return kept > 1000u ? 0 : 1000 - static_cast<int>(kept);
 }
 

@@ -22,6 +22,11 @@ constexpr uint16_t SFX_DISPLAY_MESSAGES = 0x0010;
 constexpr uint16_t SFX_RUN_AFTER = 0x0040;
 constexpr uint16_t SFX_CREATE_GROUPS = 0x0100;
 constexpr uint16_t SFX_REGISTER_EXTENSIONS = 0x0400;
+// The bootstrapper: extract into a fresh folder under the temporary directory, run the
+// configured command there, wait for it, remove the folder and end with its status.
+// A bit that older self-extractors keep as loaded and ignore, so they still show their
+// dialog for such a block; a block without it is read as always.
+constexpr uint16_t SFX_TEMP_RUN = 0x1000;
 
 // Shown in a message box when a block is found but cannot be used (string 452).
 constexpr const char* kInvalidOptionsText = "Invalid Options!";

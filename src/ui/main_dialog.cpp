@@ -26,8 +26,9 @@ namespace {
 // registered message; its number is obtained once, at program start.
 const UINT kSelectionChanged = RegisterWindowMessageA(LBSELCHSTRINGA);
 
-// The template's title followed by the archive's name, or the configured caption.
-void set_title(HWND window) {
+}  // namespace
+
+void set_main_title(HWND window) {
     if (const char* caption = sfx_config().window_caption()) {
         SetWindowTextA(window, caption);
         return;
@@ -44,6 +45,8 @@ void set_title(HWND window) {
     std::strcat(title, archive_session()->name());
     SetWindowTextA(window, title);
 }
+
+namespace {
 
 // Stretches the frame around the four figures down to the directory list's bottom, or
 // to just below the "Warnings:" label if that is lower.
@@ -66,7 +69,7 @@ void fit_figures_frame(HWND window) {
 BOOL on_init_dialog(HWND window, const OPENFILENAMEA* request) {
     set_main_window(window);
     centre_on_desktop(window);
-    set_title(window);
+    set_main_title(window);
     fit_figures_frame(window);
     set_idle_controls(window, true);
     show_idle_line(window, true);
@@ -106,6 +109,7 @@ void on_test(HWND window) {
 
 void on_cancel(HWND window) {
     if (!confirm_exit(window)) return;
+    dialog_state::cancelled = true;
     if (!IsWindowEnabled(GetDlgItem(window, IDC_EXTRACT))) {
         dialog_state::actions_allowed = false;
         if (dialog_state::engine_running) {

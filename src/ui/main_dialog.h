@@ -21,6 +21,11 @@ void set_main_window(HWND window);
 // Cleared when the user confirms Cancel while a run or the actions after it are under
 // way; the actions after extraction check it before each one.
 bool actions_allowed();
+// The user confirmed Cancel (idle, during the run or the actions after it): the
+// program's exit status is then 255.
+bool dialog_cancelled();
+// The configured caption, or the template's title followed by the archive's name.
+void set_main_title(HWND window);
 
 // The program icon (icon resource 3): loaded at start, drawn while the dialog is
 // minimised, destroyed by the teardown.

@@ -12,6 +12,7 @@ namespace dialog_state {
 bool test_mode = false;
 bool engine_running = false;
 bool actions_allowed = true;
+bool cancelled = false;
 uint32_t warning_count = 0;
 double extracted_total = 0.0;
 
@@ -42,6 +43,7 @@ void set_main_window(HWND window) {
 }
 
 bool actions_allowed() { return dialog_state::actions_allowed; }
+bool dialog_cancelled() { return dialog_state::cancelled; }
 
 void load_program_icon(HINSTANCE instance) { g_icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_PROGRAM)); }
 HICON program_icon() { return g_icon; }

@@ -9,6 +9,7 @@
 #define IDD_VIEWER 104
 #define IDD_PASSWORD 105
 #define IDD_OVERWRITE 106
+#define IDD_PROGRESS 107
 #define IDD_MAIN 1000
 #define IDD_MAIN_SMALL 1001
 

@@ -126,12 +126,22 @@ TEST_F(CliExtract, ExitStatusesAndStandardError) {
     // Existing files are replaced without a question when no one can answer.
     EXPECT_EQ(cli("-directories --dest=out s.zip"), 0);
     EXPECT_EQ(cli("-directories --dest=out s.zip </dev/null"), 0);
-    // A member that fails its check is a warning: status 1, text on standard error.
+    // A member that fails its check: status 2, text on standard error, the damaged file
+    // removed; -q prints no member lines, only the warning.
     ASSERT_EQ(sh("python3 -c \"import sys; d=bytearray(open('s.zip','rb').read()); i=d.find(b'hello'); "
                  "d[i]=ord('j'); open('crc.zip','wb').write(d)\""),
               0);
-    EXPECT_EQ(cli("-test crc.zip"), 1);
+    EXPECT_EQ(cli("-test crc.zip"), 2);
     EXPECT_THAT(err(), ::testing::HasSubstr("file fails CRC check a.txt"));
+    EXPECT_EQ(cli("-directories -q --dest crc-out crc.zip"), 2);
+    EXPECT_EQ(err(), "file fails CRC check a.txt\n");
+    EXPECT_EQ(test::read_file(d + "/cli.out"), "");
+    EXPECT_FALSE(std::filesystem::exists(d + "/crc-out/a.txt"));
+    EXPECT_TRUE(std::filesystem::exists(d + "/crc-out/docs/deep/numbers.txt"));
+    EXPECT_EQ(cli("-directories --quiet --dest out s.zip"), 0);
+    EXPECT_EQ(test::read_file(d + "/cli.out"), "");
+    EXPECT_EQ(cli("s.zip --dest"), 3);
+    EXPECT_THAT(err(), ::testing::HasSubstr("Unknown or illegal option -  --dest"));
     EXPECT_EQ(cli("-test bad.zip"), 123);
     EXPECT_THAT(err(), ::testing::HasSubstr("No CE signature found"));
     EXPECT_EQ(cli("-test missing.zip"), 34);

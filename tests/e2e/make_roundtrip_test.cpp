@@ -694,6 +694,12 @@ TEST_F(MakeRoundTrip, InfoTellsWhatASelfExtractorHolds) {
                              "Options: --recreate-dirs --overwrite=never --run-after", "Members: 9, ",
                              "       150,000  docs/noise.bin\n", "             0  empty-dir/\n"})
         EXPECT_THAT(out_, ::testing::HasSubstr(line)) << out_;
+    // The bootstrapper's flag, which needs the command it runs.
+    ASSERT_EQ(make("-o boot.exe --temp-run --run 'setup2.exe /install' src"), 0) << err_;
+    ASSERT_EQ(sh(sq(make_) + " --info boot.exe"), 0) << err_;
+    EXPECT_THAT(out_, ::testing::HasSubstr("Options: --recreate-dirs --temp-run\n")) << out_;
+    EXPECT_EQ(make("-o boot2.exe --temp-run src"), 2);
+    EXPECT_THAT(err_, ::testing::HasSubstr("--temp-run needs --run"));
     // A file that is no self-extractor: the engine's message for a damaged archive, and
     // its number plus 60.
     test::write_file(dir.file("plain.txt"), "hello\n");

@@ -81,7 +81,8 @@ TEST(Warnings, MessageBoxWithoutDialogEventWithDialog) {
     report_warning(WarningCode::CrcFailed, "a.txt");
     ASSERT_EQ(test::recorded_messages().size(), 1u);
     EXPECT_EQ(test::recorded_messages()[0], "file fails CRC check a.txt");
-    EXPECT_EQ(run_status(), 1);
+    // A member that failed its check raises the status to 2; a later warning keeps it.
+    EXPECT_EQ(run_status(), 2);
 
     test::recorded_messages().clear();
     test::EventRecorder dialog;
@@ -91,6 +92,11 @@ TEST(Warnings, MessageBoxWithoutDialogEventWithDialog) {
     EXPECT_EQ(dialog.events[0].event, static_cast<uint32_t>(EventWarning));
     EXPECT_EQ(dialog.events[0].wparam, 3u);
     EXPECT_EQ(dialog.events[0].text, "requires QVARC version  2.5 to extract: b.txt");
+    EXPECT_EQ(run_status(), 2);
+    reset_run_status();
+    report_warning(WarningCode::KeptExisting, "c.txt");
+    EXPECT_EQ(run_status(), 1);
+    EXPECT_EQ(dialog.events[1].text, "existing file kept: c.txt");
 }
 
 TEST(Warnings, LongArgumentIsCutInsideTheBuffer) {

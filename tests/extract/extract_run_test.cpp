@@ -314,10 +314,12 @@ TEST_F(ExtractRunTest, PerMemberWarnings) {
                             "file:out/short.txt", "warning:Unexpected size in .ZIP file ",
                             "warning:file fails CRC check short.txt"));
     EXPECT_EQ(r.good_count, 1);
-    EXPECT_EQ(r.run_status, 1);
-    EXPECT_EQ(out("badcrc.txt"), "payload");  // the file stays
-    EXPECT_EQ(out("neo.txt"), "");           // created, left empty
-    EXPECT_EQ(out("short.txt"), "abc");
+    EXPECT_EQ(r.run_status, 2);
+    // A member that failed its check is removed, and so is the empty file made for one
+    // whose method is unknown: nothing is left looking like a finished member.
+    for (const char* name : {"badcrc.txt", "short.txt", "neo.txt", "future.txt"})
+        EXPECT_FALSE(std::filesystem::exists(dir.file(std::string("out/") + name))) << name;
+    EXPECT_EQ(out("ok24.txt"), "x");
 }
 
 TEST_F(ExtractRunTest, PrintAppendsEveryMemberToTheDevice) {

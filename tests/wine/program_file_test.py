@@ -48,6 +48,10 @@ class ProgramFile(unittest.TestCase):
         # No dependency on version 6 of the common controls: the templates keep the
         # classic look.
         self.assertNotIn("Microsoft.Windows.Common-Controls", manifest)
+        # Drawn at the display's resolution: sharp at 150%.
+        self.assertIn("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>",
+                      manifest)
+        self.assertIn(">system</dpiAwareness>", manifest)
 
     def test_empty_archive_template(self):
         self.assertEqual(self.resource("QV_STRING", 6), b"PK\x05\x06" + bytes(18))

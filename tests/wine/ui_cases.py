@@ -193,7 +193,7 @@ class Extract(SelfExtractorTest):
         self.assertTrue(t.state(IDLE_LINE)["visible"])
         self.assertFalse(t.state(PROGRESS_LABEL)["visible"])
         self.assertEqual(t.text(DESTINATION), winpath(target))
-        self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(t.exit_status(), 255)  # left with Cancel
         self.assertFalse(os.path.exists(target))
 
     def test_directory_that_cannot_be_made(self):
@@ -210,7 +210,7 @@ class Extract(SelfExtractorTest):
                        + ["exit"])
         self.assertEqual(t.texts("box")[1], "Cannot create directory:\n" + winpath(self.path("blocker")))
         self.assertTrue(t.state(EXTRACT)["enabled"])
-        self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(t.exit_status(), 255)  # left with Cancel
 
     def test_display_messages_reports_completion(self):
         source = self.tree("sample", SAMPLE)
@@ -498,8 +498,10 @@ class Warnings(SelfExtractorTest):
         self.assertEqual(t.titles(), [title_for(sfx)] * 2)
         self.assertEqual(t.texts(WARNINGS), ["1", "2"])
         self.assertEqual(t.texts(PROGRESS_LABEL), ["Warning", "Warning"])
-        self.assertEqual(t.exit_status(), 0)
-        # The damaged members are written anyway; the good one is intact.
+        self.assertEqual(t.exit_status(), 2)  # members that failed their check
+        # The damaged members are not left behind.
+        self.assertEqual(sorted(os.listdir(target)), ["b.txt"])
+        # The good one is intact.
         with open(os.path.join(target, "b.txt"), "rb") as f:
             self.assertEqual(f.read(), files["b.txt"])
 
@@ -515,7 +517,7 @@ class Cancel(SelfExtractorTest):
                        + ["exit"])
         self.assertEqual(t.texts("box"), ["Do you want to exit?"] * 2)
         self.assertTrue(t.state(EXTRACT)["enabled"])
-        self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(t.exit_status(), 255)  # Cancel, even while idle: nothing was extracted
 
     def test_during_a_long_run(self):
         count = 1500
@@ -533,6 +535,11 @@ class Cancel(SelfExtractorTest):
         done = len(os.listdir(target))
         self.assertGreater(done, 0)
         self.assertLess(done, count)
+        # The member being written when Cancel came (its file open, its data not yet in)
+        # is removed: every file left is whole.
+        for name in os.listdir(target):
+            with open(os.path.join(target, name), "rb") as f:
+                self.assertEqual(f.read(), b"%d\r\n" % int(name[1:5]) * 50, name)
 
 
 class Viewers(SelfExtractorTest):
@@ -588,7 +595,7 @@ class DamagedArchive(SelfExtractorTest):
         self.assertEqual(t.titles(), ["QVSFX%s for Windows" % REGISTERED])
         self.assertEqual(t.windows("main")[0], title_for(sfx))
         self.assertFalse(t.state(RECREATE)["checked"])
-        self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(t.exit_status(), 255)  # left with Cancel
 
     def test_damaged_local_header(self):
         source = self.tree("sample", {"a.txt": b"a" * 100})

@@ -54,7 +54,7 @@ class DeviceNames(SelfExtractorTest):
         t = self.drive(sfx, steps + ["exit"])
         self.assertEqual(t.texts("box"), ["illegal path or drive specified:  " + n for n in devices]
                          + ["Extraction completed with 5 warning(s)."])
-        self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(t.exit_status(), 1)  # refused names are warnings
         made = [os.path.relpath(os.path.join(r, f), target) for r, _, fs in os.walk(target) for f in fs]
         self.assertEqual(made, ["ok.txt"])
 
@@ -302,7 +302,7 @@ class Questions(SelfExtractorTest):
             summary + "\nDo you want to register the following extension(s)?\nqvw",
             summary + "\nDo you want to run the following program?\n" + command,
             "File was not found."])
-        self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(t.exit_status(), 2)
         self.assertIsNone(find_group(self.GROUP))
         r = uitest.wine(["reg", "query", "HKCR\\.qvw\\shell\\open\\command"])
         self.assertIn("notepad.exe %1", r.stdout.decode("utf-8", "replace"))

@@ -6,9 +6,11 @@
 //   ui_driver --desktop     only start the desktop (see main)
 //
 // SCRIPT holds one step a line; texts with blanks are quoted ("..."; \" and \\ inside).
-//   start PATH              start the program; its windows are the ones looked at
+//   start PATH [ARGS]       start the program (ARGS: the rest of its command line, one
+//                           quoted text); its windows are the ones looked at
 //   window KIND [MS]        wait for a visible window of KIND; it becomes the current one.
-//                           KIND: main, overwrite, password, viewer, about, message
+//                           KIND: main, overwrite, password, viewer, about, message,
+//                           progress (the /passive window)
 //   gone KIND [MS]          wait until no window of KIND is left; when the current
 //                           window was one, there is no current window until the next
 //                           "window" step
@@ -129,6 +131,7 @@ std::string kind_of(HWND window) {
     if (has(window, 1121) || (has(window, 1007) && has(window, 1032))) return "main";
     if (has(window, 1017) && has(window, 1008)) return "overwrite";
     if (has(window, 1005)) return "password";
+    if (has(window, 1012) && has(window, 1009)) return "progress";
     if (has(window, 1140)) return "about";
     if (has(window, 1004)) return "viewer";
     if (has(window, kMessageBoxTextId)) return "message";
@@ -226,6 +229,7 @@ void step_start(const std::vector<std::string>& w) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::string command = "\"" + w[1] + "\"";
+    if (w.size() > 2) command += " " + w[2];
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
     if (!CreateProcessA(w[1].c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,

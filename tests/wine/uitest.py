@@ -162,7 +162,7 @@ def take_shot(line, out_pattern):
     os.remove(raw)
 
 
-def run_driver(sfx, steps, log, shot_pattern, cwd=None, actions=None):
+def run_driver(sfx, steps, log, shot_pattern, cwd=None, actions=None, args=None):
     """Starts sfx under the UI driver and runs steps (lines of its script). The
     transcript goes to the file log; screenshots to shot_pattern % NAME. A "shot NAME"
     step whose NAME is a key of actions runs that function instead of taking the
@@ -170,7 +170,8 @@ def run_driver(sfx, steps, log, shot_pattern, cwd=None, actions=None):
     that point of the script."""
     script = log + ".script"
     with open(script, "w", encoding="cp1252") as f:
-        f.write("start %s\n" % winpath(sfx))
+        f.write("start %s%s\n" % (winpath(sfx), ' "%s"' % args.replace("\\", "\\\\").replace('"', '\\"')
+                                    if args else ""))
         f.write("\n".join(steps) + "\n")
     lines = []
     process = subprocess.Popen([WINE_RUN, DRIVER, winpath(script)], stdin=subprocess.DEVNULL,
@@ -234,14 +235,14 @@ class SelfExtractorTest(unittest.TestCase):
         self.assertEqual(status, 0, "qvsfx-make failed: %s" % errors)
         return out
 
-    def drive(self, sfx, steps, actions=None):
+    def drive(self, sfx, steps, actions=None, args=None):
         """Runs steps under the driver (actions: see run_driver); a failing run fails the
         test, naming its log and its screenshot."""
         self.runs += 1
         name = self.id().split(".", 1)[-1] + ("-%d" % self.runs if self.runs > 1 else "")
         log = os.path.join(LOGS, name + ".log")
         transcript = run_driver(sfx, steps, log, os.path.join(LOGS, name + "-%s.png"), cwd=self.work,
-                                actions=actions)
+                                actions=actions, args=args)
         if transcript.failure or transcript.status != 0:
             self.fail("the UI driver failed: %s\nlog: %s\nscreenshot: %s\n%s" %
                       (transcript.failure, log, os.path.join(LOGS, name + "-failure.png"),

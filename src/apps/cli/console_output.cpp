@@ -3,7 +3,6 @@
 
 #include "apps/cli/console_output.h"
 #include "apps/cli/visible_text.h"
-#include "extract/progress_events.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 
@@ -33,45 +32,28 @@ void show_on_stderr(const char* text) {
     std::fputc('\n', stderr);
 }
 
-void ConsoleEvents::end_line(const char* tail) {
-    if (bar_shown_) {
-        std::fputs("\r\x1b[K", stderr);
-        bar_shown_ = false;
-    }
-    if (!line_open_) return;
-    std::fputs(tail, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    line_open_ = false;
+void ConsoleEvents::clear_bar() {
+    if (!bar_shown_) return;
+    std::fputs("\r\x1b[K", stderr);
+    bar_shown_ = false;
 }
 
-intptr_t ConsoleEvents::send(uint32_t event, uintptr_t, intptr_t lparam) {
-    const char* text = reinterpret_cast<const char*>(lparam);
-    switch (event) {
-    case EventMethod: verb_ = text; break;
-    case EventTesting: verb_ = "    Testing"; break;
-    case EventFileName:
-        end_line("");
-        std::printf("%s: ", verb_);
-        print_console_text(stdout, text);
-        line_open_ = true;
-        break;
-    case EventTested:
-    case EventExtracted: end_line("  OK"); break;
-    case EventAuthentic: std::puts("    -AV"); break;
-    case EventSkipping:
-        end_line("");
-        std::printf("   Skipping: ");
-        print_console_text(stdout, text);
-        std::fputc('\n', stdout);
-        break;
-    case EventWarning:
-        end_line("");
-        show_on_stderr(text);
-        break;
-    default: break;
+void ConsoleEvents::end_line(const char* tail) {
+    clear_bar();
+    MemberLines::end_line(tail);
+}
+
+void ConsoleEvents::write(const char* text, bool error) {
+    if (quiet_ && !error) return;
+    clear_bar();
+    if (error) std::fflush(stdout);
+    FILE* stream = error ? stderr : stdout;
+    if (text[0] == '\n' && !text[1]) {
+        std::fputc('\n', stream);
+        std::fflush(stream);
+    } else {
+        print_console_text(stream, text);
     }
-    return 0;
 }
 
 void ConsoleEvents::progress(uint64_t done, uint64_t total) {

@@ -4,28 +4,26 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "engine/front_end_seams.h"
+#include "apps/cli/member_lines.h"
 
 // Writes ANSI text to a console stream in the console's own encoding, its control
 // characters escaped (escape_controls).
 void print_console_text(FILE* stream, const char* text);
 void print_console_text(FILE* stream, const char* text, size_t length);
 
-class ConsoleEvents : public EventSink {
+class ConsoleEvents : public MemberLines {
 public:
-    explicit ConsoleEvents(bool progress_bar) : progress_bar_(progress_bar) {}
-    intptr_t send(uint32_t event, uintptr_t wparam, intptr_t lparam) override;
+    // quiet: warnings and errors only, no member lines.
+    ConsoleEvents(bool progress_bar, bool quiet) : progress_bar_(progress_bar && !quiet), quiet_(quiet) {}
     void progress(uint64_t done, uint64_t total);
-    // Ends a member's line that is still open: a directory member's line gets no
-    // result, so when it comes last nothing else would end it.
-    void finish() { end_line(""); }
 
 private:
-    void end_line(const char* tail);
+    void write(const char* text, bool error) override;
+    void end_line(const char* tail) override;
+    void clear_bar();
     bool progress_bar_;
-    bool line_open_ = false;
+    bool quiet_;
     bool bar_shown_ = false;
-    const char* verb_ = "";
 };
 
 // Standard error display for the engine's messages.

@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""The self-extractor's switches under Wine: /silent and /passive with the destination,
+the overwrite policy, /test, the password file and the log; /? and an unknown switch;
+the exit statuses; the bootstrapper (qvsfx-make --temp-run).
+
+    unattended_cases.py [CASE...]     run the named cases (classes below), all without names
+    unattended_cases.py --list        the case names (one ctest test each)
+
+The harness is uitest.py. The silent runs start the program directly under Wine (every
+run bounded by uitest.RUN_LIMIT); the windowed ones go through the UI driver.
+"""
+import os
+import subprocess
+import sys
+import time
+import zipfile
+
+import uitest
+from uitest import SelfExtractorTest, winpath
+from ui_cases import CANCEL, DESTINATION, OK, SAMPLE, YES, answer, corrupt
+
+USAGE_START = 'Switches ("/" or "-", any case):'
+STATUS_LINES = "Exit status:\n0 done\n1 warnings (skipped or kept files)\n2 a member failed its check\n"
+
+
+class UnattendedTest(SelfExtractorTest):
+    def run_sfx(self, sfx, *switches, env=None):
+        """Runs sfx with switches under Wine; its status and its standard output and error
+        together."""
+        environment = dict(os.environ, **(env or {}))
+        r = subprocess.run([uitest.WINE_RUN, sfx] + list(switches), stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=uitest.RUN_LIMIT, cwd=self.work, env=environment)
+        return r.returncode, (r.stdout + r.stderr).decode("cp1252", "replace")
+
+    def files(self, root):
+        return sorted(os.path.relpath(os.path.join(r, f), root).replace(os.sep, "/")
+                      for r, _, fs in os.walk(root) for f in fs)
+
+    def read(self, *names):
+        with open(self.path(*names), "rb") as f:
+            return f.read()
+
+
+class SilentDestination(UnattendedTest):
+    """/silent extracts without a window into /dest (made when missing, nested), into the
+    configured destination (environment variables expanded), or into the current one."""
+
+    def test_dest_switch_into_a_missing_folder(self):
+        source = self.tree("sample", SAMPLE)
+        sfx = self.make_sfx(source, options=["--dest", "C:\\never\\used"])
+        # Wine quotes an argument with a blank as Windows does: "/dest=...\out 3".
+        for form in (["/silent", "/dest=" + winpath(self.path("out", "a", "b"))],
+                     ["-S", "/DEST", winpath(self.path("out2"))], ["/Silent", "/dest=" + winpath(self.path("out 3"))]):
+            status, output = self.run_sfx(sfx, *form)
+            self.assertEqual(status, 0, output)
+        self.assertTreesEqual(source, self.path("out", "a", "b"))
+        self.assertTreesEqual(source, self.path("out2"))
+        self.assertTreesEqual(source, self.path("out 3"))
+        self.assertIn("readme.txt  OK", output)
+
+    def test_configured_destination_with_a_variable(self):
+        source = self.tree("sample", SAMPLE)
+        sfx = self.make_sfx(source, options=["--dest", "%QVSFX_TEST_ROOT%\\configured"])
+        status, output = self.run_sfx(sfx, "/silent", env={"QVSFX_TEST_ROOT": winpath(self.work)})
+        self.assertEqual(status, 0, output)
+        self.assertTreesEqual(source, self.path("configured"))
+        # The dialog offers the expanded destination too; leaving it with Cancel is 255.
+        os.environ["QVSFX_TEST_ROOT"] = winpath(self.work)
+        self.addCleanup(os.environ.pop, "QVSFX_TEST_ROOT", None)
+        t = self.drive(sfx, ["window main", "text %d" % DESTINATION, "command %d" % CANCEL]
+                       + answer("message", YES) + ["exit"])
+        self.assertEqual(t.text(DESTINATION), winpath(self.path("configured")))
+        self.assertEqual(t.exit_status(), 255)
+
+    def test_no_destination_anywhere_extracts_here(self):
+        sfx = self.make_sfx(self.tree("sample", {"only.txt": b"one\r\n"}))
+        os.makedirs(self.path("here"))
+        r = subprocess.run([uitest.WINE_RUN, sfx, "/s"], stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=uitest.RUN_LIMIT, cwd=self.path("here"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(self.files(self.path("here")), ["only.txt"])
+
+
+class SilentPolicies(UnattendedTest):
+    """Over existing files: the configured "ask" keeps them with a warning (status 1),
+    /overwrite replaces them, /never keeps them quietly; the switch holds over the block."""
+
+    def test_each_policy(self):
+        source = self.tree("sample", {"a.txt": b"new a\r\n", "b.txt": b"new b\r\n"})
+        cases = [([], "ask", 1, b"old a\r\n"), (["/overwrite"], "ask", 0, b"new a\r\n"),
+                 (["/never"], "always", 0, b"old a\r\n"), ([], "always", 0, b"new a\r\n"),
+                 ([], "never", 0, b"old a\r\n")]
+        for i, (switches, configured, status, kept) in enumerate(cases):
+            options = [] if configured == "ask" else ["--overwrite=" + configured]
+            sfx = self.make_sfx(source, name="policy%d.exe" % i, options=options)
+            target = self.path("out%d" % i)
+            uitest.write_tree(target, {"a.txt": b"old a\r\n"})
+            got, output = self.run_sfx(sfx, "/silent", "/dest=" + winpath(target), *switches)
+            self.assertEqual(got, status, (switches, configured, output))
+            self.assertEqual(self.read("out%d" % i, "a.txt"), kept, (switches, configured))
+            self.assertEqual(self.read("out%d" % i, "b.txt"), b"new b\r\n")
+            if status == 1:
+                self.assertIn("existing file kept: a.txt", output)
+
+
+class SilentChecks(UnattendedTest):
+    """A damaged member: /test ends with status 2 and writes nothing; an extraction ends
+    with 2 and leaves no damaged file. A damaged archive: its number + 60, in the log."""
+
+    def test_damaged_member(self):
+        source = self.tree("sample", {"good.txt": b"fine\r\n", "bad.txt": b"DAMAGED MEMBER " * 40})
+        sfx = self.make_sfx(source, level=uitest.STORED)
+        corrupt(sfx, b"DAMAGED MEMBER", 5)
+        status, output = self.run_sfx(sfx, "/silent", "/test")
+        self.assertEqual(status, 2, output)
+        self.assertIn("file fails CRC check bad.txt", output)
+        self.assertEqual(self.files(self.work), ["sample/bad.txt", "sample/good.txt", "setup.exe"])
+        status, output = self.run_sfx(sfx, "/silent", "/dest=" + winpath(self.path("out")))
+        self.assertEqual(status, 2, output)
+        self.assertEqual(self.files(self.path("out")), ["good.txt"])
+
+    def test_damaged_archive(self):
+        sfx = self.make_sfx(self.tree("sample", {"a.txt": b"a\r\n"}))
+        corrupt(sfx, b"PK\x03\x04")
+        status, output = self.run_sfx(sfx, "/silent", "/dest=" + winpath(self.path("out")),
+                                      "/log=" + winpath(self.path("log.txt")))
+        self.assertEqual(status, 65 + 60, output)
+        self.assertIn("Local header corrupt or not found", self.read("log.txt").decode("utf-8"))
+
+
+class SilentPasswordAndLog(UnattendedTest):
+    """The password from a file's first line; a wrong one skips the member with a warning.
+    The log holds, in UTF-8 and appended, the lines qvsfx-cli would print."""
+
+    def test_password_file(self):
+        source = self.tree("sample", {"secret.txt": b"the secret\r\n"})
+        with open(self.path("pw.txt"), "wb") as f:
+            f.write(b"Sesame 42\r\nsecond line\r\n")
+        with open(self.path("wrong.txt"), "wb") as f:
+            f.write(b"not it\n")
+        sfx = self.make_sfx(source, options=["--password-file", winpath(self.path("pw.txt"))])
+        status, output = self.run_sfx(sfx, "/silent", "/dest=" + winpath(self.path("wrong")),
+                                      "/password-file=" + winpath(self.path("wrong.txt")))
+        self.assertEqual(status, 1, output)
+        self.assertIn("Skipping encrypted file", output)
+        self.assertFalse(os.path.exists(self.path("wrong", "secret.txt")))
+        status, output = self.run_sfx(sfx, "/silent", "/dest=" + winpath(self.path("right")),
+                                      "/password-file", winpath(self.path("pw.txt")))
+        self.assertEqual(status, 0, output)
+        self.assertEqual(self.read("right", "secret.txt"), b"the secret\r\n")
+
+    def test_log_contents(self):
+        source = self.tree("sample", SAMPLE)
+        sfx = self.make_sfx(source)
+        target = self.path("out")
+        uitest.write_tree(target, {"readme.txt": b"old\r\n"})
+        log = self.path("install.log")
+        with open(log, "wb") as f:
+            f.write(b"earlier line\r\n")
+        status, _ = self.run_sfx(sfx, "/silent", "/dest=" + winpath(target), "/log=" + winpath(log))
+        self.assertEqual(status, 1)
+        lines = self.read("install.log").decode("utf-8").splitlines()
+        self.assertEqual(lines, [
+            "earlier line",
+            " Extracting: docs/",
+            "  Inflating: docs/caf\u00e9.txt  OK",
+            "  Inflating: docs/guide.txt  OK",
+            "existing file kept: readme.txt",
+            "   Skipping: readme.txt",
+        ])
+
+
+class SilentActions(UnattendedTest):
+    """The configured program: /silent runs it only with /run, /noactions never, /passive
+    whenever one is configured; "%0" in it is the destination, where it starts."""
+
+    def test_run_noactions_passive(self):
+        source = self.tree("sample", {"a.txt": b"a\r\n"})
+        sfx = self.make_sfx(source, options=["--run", "cmd /c copy a.txt %0ran.txt"])
+        cases = [(["/silent"], False), (["/silent", "/run"], True), (["/s", "/run", "/noactions"], False),
+                 (["/passive"], True)]
+        for i, (switches, _) in enumerate(cases):
+            status, output = self.run_sfx(sfx, "/dest=" + winpath(self.path("out%d" % i)), *switches)
+            self.assertEqual(status, 0, output)
+        # The program is started, not waited for: a bounded wait for the copies it makes.
+        ran = lambda i: os.path.exists(self.path("out%d" % i, "ran.txt"))
+        deadline = time.time() + 30
+        while time.time() < deadline and not all(ran(i) for i, (_, runs) in enumerate(cases) if runs):
+            time.sleep(0.2)
+        time.sleep(1)
+        self.assertEqual([ran(i) for i in range(len(cases))], [runs for _, runs in cases])
+
+
+class Switches(UnattendedTest):
+    """/? shows the switches and statuses in a box (exit 0); an unknown switch gets the
+    engine's unknown-option message with the usage and status 3, without a box in silent
+    mode."""
+
+    def test_help_box(self):
+        sfx = self.make_sfx(self.tree("sample", SAMPLE))
+        t = self.drive(sfx, ["window message", "text box", "shot help", "click %d" % OK, "gone message", "exit"],
+                       args="/?")
+        self.assertEqual(t.exit_status(), 0)
+        box = t.text("box")
+        self.assertTrue(box.startswith(USAGE_START), box)
+        self.assertIn(STATUS_LINES, box)
+        self.assertIn("/password-file=FILE: the password is its first line\n", box)
+
+    def test_unknown_switch(self):
+        sfx = self.make_sfx(self.tree("sample", SAMPLE))
+        status, output = self.run_sfx(sfx, "/silent", "/bogus")
+        self.assertEqual(status, 3)
+        self.assertIn("Unknown or illegal option -  /bogus", output)
+        self.assertIn(USAGE_START, output)
+        self.assertFalse(os.path.exists(self.path("readme.txt")))
+        t = self.drive(sfx, ["window message", "text box", "click %d" % OK, "gone message", "exit"], args="-dest")
+        self.assertEqual(t.exit_status(), 3)
+        self.assertTrue(t.text("box").startswith("Unknown or illegal option -  -dest\n\n" + USAGE_START),
+                        t.text("box"))
+
+
+class Passive(UnattendedTest):
+    """/passive shows the progress window, asks nothing and closes it by itself."""
+
+    def test_progress_window(self):
+        # Enough members to take a few seconds under Wine.
+        archive = self.path("many.zip")
+        names = ["f%04d.txt" % i for i in range(1500)]
+        with zipfile.ZipFile(archive, "w") as z:
+            for n in names:
+                z.writestr(n, n.encode() * 10)
+        sfx = self.make_sfx(archive)
+        target = self.path("out")
+        t = self.drive(sfx, ["window progress", "title", "wait-text 1012 f0", "shot passive", "gone progress 120000",
+                             "exit 120000"], args="/passive /dest=" + winpath(target))
+        self.assertEqual(t.exit_status(), 0)
+        self.assertTrue(t.titles()[0].startswith("QVSFX"), t.titles())
+        self.assertEqual(sorted(os.listdir(target)), names)
+
+
+class Bootstrapper(UnattendedTest):
+    """--temp-run: extracted into a fresh folder under %TEMP%, the command run there and
+    waited for, the folder removed, the command's status returned."""
+
+    def test_status_and_no_folder_left(self):
+        source = self.tree("sample", {"hello.txt": b"hello\r\n", "sub/more.txt": b"more\r\n"})
+        temp = self.path("temp")
+        os.makedirs(temp)
+        sfx = self.make_sfx(source, options=["--temp-run", "--run",
+                                             "cmd /c if exist sub\\more.txt if exist %0hello.txt exit 7"])
+        status, output = self.run_sfx(sfx, "/silent", env={"TEMP": winpath(temp), "TMP": winpath(temp)})
+        self.assertEqual(status, 7, output)
+        self.assertEqual(os.listdir(temp), [])
+        # Without switches: the progress window, the same status.
+        t = self.drive(sfx, ["exit 60000"])
+        self.assertEqual(t.exit_status(), 7)
+
+
+if __name__ == "__main__":
+    sys.exit(uitest.main(sys.modules[__name__]))
