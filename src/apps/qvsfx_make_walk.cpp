@@ -7,8 +7,8 @@
 // pack it again for every link); every folder, linked or not, is known by its identity
 // (volume and file number), so a name never hides a second visit. Links are followed
 // after the whole tree of real folders is walked, so that a folder is packed under its
-// own name rather than under a link's; their members come after the others. What is
-// skipped is said on standard error.
+// own name rather than under a link's; their members come after the others. Named
+// pipes, sockets and devices are skipped. What is skipped is said on standard error.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -84,6 +84,12 @@ private:
         e.attributes = f.attributes & kKeptAttributes;
         e.size = e.directory ? 0 : static_cast<uint64_t>(f.size_high) << 32 | f.size;
         if (!e.directory) {
+            // Reading a named pipe waits for a writer, a device may never end: neither
+            // is a file to pack.
+            if (fs::fs_is_special_file(e.path.c_str())) {
+                note("skipped %s: not a file (a named pipe, socket or device)", e.path.c_str());
+                return true;
+            }
             fs::FileIdentity id;
             if (guard_.exists && fs::fs_identity(e.path.c_str(), &id) == 0 && id == guard_.identity)
                 return fail("the output %s is %s, a file of the folder being packed; write the self-extractor "

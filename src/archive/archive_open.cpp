@@ -98,6 +98,7 @@ void ZipReader::free_directory() {
     end_record_.reset();
     comment_read_ = 0;
     entries_.reset();
+    bounds_.clear();
     while (blocks_) {
         DirectoryBlock* next = blocks_->link;
         delete blocks_;

@@ -20,18 +20,6 @@ uint32_t header_total(const uint8_t* header) {
            zip::load_le16(header + zip::kCentralCommentLength);
 }
 
-// True when every subfield of the extra field lies inside it. Fewer than 4 bytes left
-// at the end are padding, not a subfield.
-bool extra_field_sound(const uint8_t* extra, uint32_t length) {
-    uint32_t at = 0;
-    while (at + 4 <= length) {
-        uint32_t size = zip::load_le16(extra + at + 2);
-        if (at + 4 + size > length) return false;
-        at += 4 + size;
-    }
-    return true;
-}
-
 }  // namespace
 
 Fault ZipReader::read_end_record() {
@@ -66,12 +54,15 @@ Fault ZipReader::read_central_directory() {
     const DirectoryPlace& place = place_;
     entry_count_ = 0;
     if (place.count == 0) return Fault();
+    if (place.disk != 0 && drive_type_of(full_path_) == fs::kDriveRemovable) spanned_ = true;
     uint64_t start = place.offset + shift_;
     // Headers take 46 bytes at least: a count that the whole file cannot hold is a lying
     // record, and one that the directory cannot hold means headers are missing. So the
     // entry array never grows beyond what the directory's bytes could describe. (Products
     // rather than quotients: no 64-bit division routine in the 32-bit self-extractor.)
-    if (place.count > UINT32_MAX / sizeof(CentralEntry) || place.count * zip::kCentralSize > file_size_)
+    // A spanned set's directory may lie across volumes: its recorded size is the bound.
+    uint64_t whole = spanned_ ? place.size : file_size_;
+    if (place.count > UINT32_MAX / sizeof(CentralEntry) || place.count * zip::kCentralSize > whole)
         return Fault(ArchiveFault::TooManyFiles, full_path_);
     if (!spanned_ && start + place.size > file_size_) return Fault(ArchiveFault::PrematureEnd);
     // The directory runs up to the record behind it, also where its recorded size is too
@@ -83,7 +74,6 @@ Fault ZipReader::read_central_directory() {
     entries_.reset(new (std::nothrow) CentralEntry[entry_count_]);
     if (!entries_) return Fault(ArchiveFault::DirectoryMemory);
 
-    if (place.disk != 0 && drive_type_of(full_path_) == fs::kDriveRemovable) spanned_ = true;
     if (spanned_) {
         if (place.disk != place.directory_disk)
             if (Fault fault = switch_volume(*this, static_cast<uint16_t>(place.directory_disk))) return fault;
@@ -102,6 +92,10 @@ Fault ZipReader::read_central_directory() {
         remaining -= size;
     }
     if (taken < entry_count_) return Fault(ArchiveFault::NoEndRecord);
+    // The directory as read: its headers may run past a recorded size that is too small.
+    ArchivePlace directory{spanned_ ? place.directory_disk : 0u, place.offset};
+    if (!bounds_.build(entries_.get(), entry_count_, spanned_, directory, room))
+        return Fault(ArchiveFault::DirectoryMemory);
     return Fault();
 }
 
@@ -116,7 +110,9 @@ Fault ZipReader::read_directory_block(uint64_t remaining, uint32_t* consumed) {
     bool volume_limited = false;
     if (spanned_) {
         uint64_t left = file_size_ > stream_->position() ? file_size_ - stream_->position() : 0;
-        if (left < size) {
+        // A block that takes the volume's last byte ends there, also when it is a whole
+        // block (65,368 bytes) that the volume happens to end with.
+        if (left <= size) {
             size = static_cast<uint32_t>(left);
             volume_limited = true;
         }
@@ -172,8 +168,9 @@ Fault ZipReader::parse_block(const DirectoryBlock& block, uint32_t* taken, uint6
             return Fault(ArchiveFault::PrematureEnd);
         uint8_t* header = data + pos;
         uint32_t total = header_total(header);
+        // A subfield whose size runs past the extra field is not damage: every walk over
+        // the subfields stops at the field's end (find_extra_subfield, the authenticity sum).
         CentralEntry entry(header);
-        if (!extra_field_sound(entry.extra(), entry.extra_length())) return Fault(ArchiveFault::PrematureEnd);
         take_header(header, (*taken)++);
         if (entry.local_offset() < *previous_offset) sorted_ = false;
         *previous_offset = entry.local_offset();

@@ -12,9 +12,14 @@ Fault ZipReader::open_member(const CentralEntry& entry) {
     if (zip::load_le32(local) != zip::kLocalSignature ||
         (!descriptor && zip::load_le32(local + zip::kLocalCrc) != entry.crc()))
         return Fault(ArchiveFault::LocalHeaderCorrupt);
-    stream_->seek(zip::load_le16(local + zip::kLocalNameLength), fs::kSeekCurrent);
-    // The local extra field must be present in full; its content is not used.
+    uint32_t name_length = zip::load_le16(local + zip::kLocalNameLength);
     uint32_t extra = zip::load_le16(local + zip::kLocalExtraLength);
+    // Header and data must stay clear of every other member and of the directory.
+    ArchivePlace start = bounds_.start_of(entry);
+    uint64_t data_end = start.offset + zip::kLocalSize + name_length + extra + entry.compressed_size();
+    if (!bounds_.fits(start, data_end)) return Fault(ArchiveFault::LocalHeaderCorrupt);
+    stream_->seek(static_cast<int32_t>(name_length), fs::kSeekCurrent);
+    // The local extra field must be present in full; its content is not used.
     uint8_t skip[1024];
     while (extra != 0) {
         uint32_t n = extra < sizeof skip ? extra : static_cast<uint32_t>(sizeof skip);

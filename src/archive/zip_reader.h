@@ -14,6 +14,7 @@
 #include "archive/central_entry.h"
 #include "archive/end_record_scan.h"
 #include "archive/file_stream.h"
+#include "archive/member_bounds.h"
 #include "common/fault.h"
 #include "common/paths.h"
 #include "platform/fs.h"
@@ -89,7 +90,9 @@ public:
     // The end record, then the whole directory (ArchiveFault 53, 61 to 64, 66; ErrorCode
     // 43 and 50).
     Fault read_end_record();
-    // Positions the stream on the member's data behind its local header (65, 61, 64).
+    // Positions the stream on the member's data behind its local header (65, 61, 64);
+    // a member whose header or data overlaps another member's or the directory is
+    // refused as a corrupt local header (65).
     Fault open_member(const CentralEntry& entry);
     // Moves the stream to a whole-file position.
     void seek_to(uint64_t position);
@@ -159,6 +162,7 @@ private:
     uint64_t shift_ = 0;
     DirectoryPlace place_;
     std::unique_ptr<CentralEntry[]> entries_;
+    MemberBounds bounds_;
     bool spanned_ = false;
     uint16_t current_disk_ = 0;
     std::unique_ptr<FileStream> stream_;

@@ -14,6 +14,8 @@ void av_add(AvAccumulator& acc, const CentralEntry& entry) {
     const uint8_t* p = entry.extra();
     for (uint32_t at = 0; at + 4 <= length;) {
         uint32_t size = zip::load_le16(p + at + 2);
+        // The walk ends with the extra field: a subfield running past it is no record.
+        if (at + 4 + size > length) break;
         if (zip::load_le16(p + at) == kAvRecordTag) {
             acc.record_count += 1;
             acc.record = p + at;

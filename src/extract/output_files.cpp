@@ -56,7 +56,9 @@ void make_directories(ExtractRun& run, const CentralEntry& entry, uint32_t mask)
         if (settings.Recurse == 1) {
             fs::fs_make_dir(work);
             fs::fs_set_attributes(work, masked_attributes(entry.external_attributes(), mask));
-        } else {
+        } else if (settings.Recurse == 0) {
+            // Only 1 and 0 have a meaning here: any other stored value makes no
+            // directory and raises nothing more than the failed open's warning.
             run.context.host.warning(WarningCode::IllegalPath, work);
         }
     }
@@ -112,12 +114,12 @@ int apply_volume_label(ExtractRun& run) {
     const char* base = run.base_directory;
     bool drive = base[0] && base[1] == ':';
     char root[4] = {base[0], ':', '\\', '\0'};
-    char label[kPathMax];
-    join_path(label, m.member_name, "");
-    if (set_volume_label(drive ? root : nullptr, label) == 0) return 1;
+    // The label is the member's name itself, its "." blanked in place, so that the
+    // file-name event and every later warning show the label as applied ("LABEL 01").
+    if (set_volume_label(drive ? root : nullptr, m.member_name) == 0) return 1;
     char shown[kPathMax];
     char prefix[3] = {base[0], ':', '\0'};
-    join_path(shown, drive ? prefix : "", label);
+    join_path(shown, drive ? prefix : "", m.member_name);
     run.context.host.warning(WarningCode::CannotCreate, shown);
     return 0;
 }

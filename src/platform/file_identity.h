@@ -23,4 +23,9 @@ int fs_identity(const char* name, FileIdentity* identity);
 // reparse point that stands for a different name), whatever it points to.
 bool fs_is_link(const char* name);
 
+// True when name leads (links followed) to something that is neither a file nor a
+// folder: a named pipe, a socket or a device, whose reading could wait for ever or never
+// end. Windows folders hold no such things: always false there.
+bool fs_is_special_file(const char* name);
+
 }  // namespace fs

@@ -212,10 +212,6 @@ TEST_F(ArchiveReader, LengthsRunningPastTheDirectoryAreDamaged) {
     std::string bad = good;
     bad[central + 28] = '\xFF';
     EXPECT_FATAL(open_session(write("n.zip", bad)), 124, "Premature end of .ZIP ");
-    // An extra subfield whose size runs past its extra field.
-    ZipBuilder z2;
-    z2.add("e", "1").central_extra = std::string("\x07\x00\x40\x00" "abcd", 8);
-    EXPECT_FATAL(open_session(write("x.zip", z2.build())), 124, "Premature end of .ZIP ");
     // A directory larger than the file.
     std::string cut = good;
     size_t end = cut.rfind(std::string("PK\x05\x06", 4));
@@ -232,6 +228,142 @@ TEST_F(ArchiveReader, ExtraSubfieldsAreFoundInsideTheirField) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "xyz");
     EXPECT_EQ(find_extra_subfield(s->entries()[0], 9, &size), nullptr);
+}
+
+// A subfield whose size runs past its extra field is no damage to the archive: the walk
+// stops at the field's end.
+TEST_F(ArchiveReader, SubfieldRunningPastItsExtraFieldEndsTheWalk) {
+    ZipBuilder zip;
+    auto& e = zip.add("e", "1");
+    e.central_extra = std::string("\x01\x00\x02\x00" "ab" "\x07\x00\x40\x00" "abcd", 14);
+    zip.add("f", "2");
+    auto s = open_session(write("x.zip", zip.build()));
+    EXPECT_THAT(names_of(*s), ::testing::ElementsAre("e", "f"));
+    uint16_t size = 0;
+    EXPECT_NE(find_extra_subfield(s->entries()[0], 1, &size), nullptr);
+    EXPECT_EQ(find_extra_subfield(s->entries()[0], 7, &size), nullptr);
+    EXPECT_EQ(find_extra_subfield(s->entries()[0], 9, &size), nullptr);
+}
+
+// The known overlap construction: each member's deflated data is a stored block that
+// quotes the next member's local header, then that member's data, down to a kernel that
+// all share. Every member tests good with its own CRC-32, and the archive claims far
+// more than it holds. Member i's header lies inside member i - 1's data.
+std::string quoted_overlap(int members) {
+    const std::string kernel(64, 'k');
+    std::vector<std::string> headers(members);
+    std::string output = kernel;  // what the member being made inflates to
+    size_t tail = 5 + kernel.size();  // its compressed data after its own quote block
+    for (int i = members - 1; i >= 0; --i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "m%03d", i);
+        size_t packed = i == members - 1 ? tail : 5 + tail;
+        std::string h;
+        test::put32(h, 0x04034B50);
+        test::put16(h, 20);
+        test::put16(h, 0);
+        test::put16(h, 8);
+        test::put32(h, 0x5A8C6000);
+        test::put32(h, test::crc32_of(output));
+        test::put32(h, static_cast<uint32_t>(packed));
+        test::put32(h, static_cast<uint32_t>(output.size()));
+        test::put16(h, 4);
+        test::put16(h, 0);
+        headers[i] = h + name;
+        tail = packed + headers[i].size();
+        output = headers[i] + output;
+    }
+    std::string file, directory;
+    auto block = [](std::string& out, bool final, size_t n) {
+        out += static_cast<char>(final ? 1 : 0);
+        test::put16(out, static_cast<uint16_t>(n));
+        test::put16(out, static_cast<uint16_t>(~n));
+    };
+    for (int i = 0; i < members; ++i) {
+        std::string c;
+        test::put32(c, 0x02014B50);
+        test::put16(c, 20);
+        c += headers[i].substr(4, 26);  // version needed to the lengths, as in the local header
+        test::put16(c, 0);
+        test::put16(c, 0);
+        test::put16(c, 0);
+        test::put32(c, 0x20);
+        test::put32(c, static_cast<uint32_t>(file.size()));
+        directory += c + headers[i].substr(30);
+        file += headers[i];
+        if (i + 1 < members) block(file, false, headers[i + 1].size());
+    }
+    block(file, true, kernel.size());
+    file += kernel;
+    uint32_t start = static_cast<uint32_t>(file.size());
+    file += directory;
+    test::put32(file, 0x06054B50);
+    test::put32(file, 0);
+    test::put16(file, static_cast<uint16_t>(members));
+    test::put16(file, static_cast<uint16_t>(members));
+    test::put32(file, static_cast<uint32_t>(directory.size()));
+    test::put32(file, start);
+    test::put16(file, 0);
+    return file;
+}
+
+// Members whose header or data overlap another member's, or the directory, are refused
+// as corrupt local headers when they are opened; the archive still opens and lists.
+TEST_F(ArchiveReader, OverlappingMembersAreRefused) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<bool> refused;  // per entry, in directory order
+    };
+    std::vector<Case> cases;
+    {
+        std::vector<bool> all_but_last(250, true);
+        all_but_last.back() = false;
+        cases.push_back({"250 members quoting each other's headers", quoted_overlap(250), all_but_last});
+    }
+    {
+        ZipBuilder zip;
+        zip.add("a", "shared");
+        zip.add("b", "own");
+        zip.directory_order = {0, 1, 0, 0};
+        cases.push_back({"three entries of one local header", zip.build(), {true, false, true, true}});
+    }
+    {
+        ZipBuilder zip;
+        zip.add("a", "first");
+        zip.add("b", "runs into the directory");
+        std::string bytes = zip.build();
+        size_t second = bytes.find(std::string("PK\x01\x02", 4), bytes.find(std::string("PK\x01\x02", 4)) + 1);
+        bytes[second + 20] = static_cast<char>(bytes[second + 20] + 1);  // compressed size one more
+        cases.push_back({"data into the directory", bytes, {false, true}});
+    }
+    {
+        ZipBuilder zip;  // back to back, empty members, a local extra field, shuffled order
+        zip.add("a", "");
+        zip.add("b", "bb").local_extra = std::string("\x09\x00\x02\x00xy", 6);
+        zip.add("c", "");
+        zip.add("d", "dddd");
+        zip.directory_order = {3, 1, 0, 2};
+        cases.push_back({"sound members", zip.build(), {false, false, false, false}});
+    }
+    for (const Case& c : cases) {
+        auto s = open_session(write("o.zip", c.bytes));
+        ASSERT_EQ(s->entry_count(), c.refused.size()) << c.what;
+        for (uint32_t i = 0; i < s->entry_count(); ++i) {
+            Fault f = s->open_member(s->entries()[i]);
+            EXPECT_EQ(static_cast<bool>(f), c.refused[i]) << c.what << ", entry " << i;
+            if (f) {
+                EXPECT_EQ(f.archive_fault(), ArchiveFault::LocalHeaderCorrupt) << c.what;
+            }
+        }
+    }
+    // Reported as the damaged archive it is.
+    EXPECT_FATAL(
+        {
+            auto t = open_session(write("bomb.zip", quoted_overlap(250)));
+            end_on_fault(t->open_member(t->entries()[0]));
+        },
+        125, "Local header corrupt or not found ");
 }
 
 TEST_F(ArchiveReader, CommentRunningPastTheEndOfTheFile) {

@@ -228,6 +228,47 @@ TEST_F(SpannedTest, SetOnAFixedDiskIsNotSpanned) {
     EXPECT_EXIT(read_member(s, 0), ::testing::ExitedWithCode(125), "");
 }
 
+// The directory's part on the second disk is exactly one whole block (65,368 bytes,
+// ending on a header boundary): the reader goes on to the third disk for the rest
+// instead of reading past the second one's end.
+TEST_F(SpannedTest, DirectoryPartOfExactlyOneBlockContinuesOnTheNextDisk) {
+    std::string d1("PK\x07\x08", 4), d2, d3;
+    Member a{"a.txt", "first member", 0, 4};
+    d1 += local_header(a) + a.data;
+    // Every entry names member a's header; only the directory is read here.
+    auto header_named = [&](size_t length, size_t i) {
+        Member m = a;
+        m.name = std::to_string(i) + std::string(length - std::to_string(i).size(), 'n');
+        return central_header(m);
+    };
+    d2 = central_header(a);
+    size_t count = 1;
+    while (d2.size() + 2 * 246 <= 65368) d2 += header_named(200, count++);
+    d2 += header_named(65368 - d2.size() - 46, count++);
+    ASSERT_EQ(d2.size(), 65368u);
+    for (int i = 0; i < 3; ++i) d3 += header_named(20, count++);
+    uint32_t directory_size = static_cast<uint32_t>(d2.size() + d3.size());
+    put32(d3, 0x06054B50);
+    put16(d3, 2);
+    put16(d3, 1);
+    put16(d3, static_cast<uint16_t>(count));
+    put16(d3, static_cast<uint16_t>(count));
+    put32(d3, directory_size);
+    put32(d3, 0);
+    put16(d3, 0);
+    DiskSwapper swapper(drive, {{1, d1}, {2, d2}, {3, d3}}, "A:/set.zip");
+    swapper.insert(1);
+    set_front_end(&swapper);
+    ArchiveSession s;
+    set_archive_session(&s);
+    s.set_archive_name("A:/set.zip");
+    open_session(s);
+    ASSERT_EQ(s.entry_count(), count);
+    std::string last = std::to_string(count - 1);
+    EXPECT_EQ(std::string(s.entries()[count - 1].name(), last.size()), last);
+    EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last", "disk 2", "disk 3"));
+}
+
 TEST(LabelNumbers, FromTheNinthCharacterOn) {
     EXPECT_EQ(label_number("PKBACK# 002"), 2);
     EXPECT_EQ(label_number("QVDISK  12X"), 12);

@@ -525,7 +525,8 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"a folder", "--stub own-stub.bin -o io src", "io/keep.txt", "the output io is a folder"}));
 
 // Links to folders: skipped and named by default; followed with --follow-links, except
-// back into a folder that holds them (a loop) or to a folder packed already.
+// back into a folder that holds them (a loop) or to a folder packed already. Named
+// pipes, sockets and devices (also behind a link): skipped and named.
 struct LinkCase {
     const char* what;
     const char* links;    // made in src/ (which holds a.txt, sub/b.txt) beside ext/ (c.txt)
@@ -570,7 +571,14 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"a folder outside, not followed", "ln -s ../ext outside", "", "a.txt sub/ sub/b.txt",
                  "skipped src/outside: a link to a folder"},
         LinkCase{"a link to a file is packed as the file", "ln -s ../ext/c.txt c-link.txt", "",
-                 "a.txt c-link.txt sub/ sub/b.txt", ""}));
+                 "a.txt c-link.txt sub/ sub/b.txt", ""},
+        // Reading these would wait for a writer for ever, or never end.
+        LinkCase{"a named pipe is skipped", "mkfifo sub/pipe", "", "a.txt sub/ sub/b.txt",
+                 "skipped src/sub/pipe: not a file (a named pipe, socket or device)"},
+        LinkCase{"a socket is skipped", "python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind('sock')\"", "",
+                 "a.txt sub/ sub/b.txt", "skipped src/sock: not a file (a named pipe, socket or device)"},
+        LinkCase{"a link to a device is skipped", "ln -s /dev/zero zero", "", "a.txt sub/ sub/b.txt",
+                 "skipped src/zero: not a file (a named pipe, socket or device)"}));
 
 #ifndef _WIN32
 // Ctrl-C or a termination request while the output is written: the temporary file goes,

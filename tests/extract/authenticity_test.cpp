@@ -101,6 +101,14 @@ TEST_F(AuthenticityTest, CountingRules) {
     ZipBuilder shortrec = marked_archive();
     shortrec.members[0].central_extra = std::string("\x07\x00\x04\x00" "abcd", 8);
     EXPECT_EQ(test::run_engine(write(shortrec), {"-test"}).events.back().wparam, 25u);
+    // A record whose size runs past its extra field is not taken (the walk ends at the
+    // field's end): the members test good and the marks without a record give warning 24.
+    ZipBuilder overrun = marked_archive();
+    overrun.members[0].central_extra = std::string("\x07\x00\x40\x00" "abcd", 8);
+    r = test::run_engine(write(overrun), {"-test"});
+    EXPECT_EQ(r.good_count, 3);
+    EXPECT_THAT(r.warnings(), ElementsAre("Authenticity Verification Failed! "));
+    EXPECT_EQ(r.events.back().wparam, 24u);
 }
 
 TEST_F(AuthenticityTest, RecordOnAnEntryWhoseNameIsConverted) {

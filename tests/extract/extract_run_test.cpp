@@ -9,6 +9,7 @@
 #include "extract/device_names.h"
 #include "extract/extract_run.h"
 #include "extract_harness.h"
+#include "platform/volumes.h"
 
 namespace {
 
@@ -83,6 +84,27 @@ TEST_F(ExtractRunTest, DirectoriesOptionDecidesPaths) {
     // An existing directory member is nothing to do: silent and not counted.
     auto again = test::run_engine(a, {"-directories", "-overwrite"}, nullptr, "out");
     EXPECT_EQ(again.good_count, 1);
+}
+
+// Recurse means something as 1 (the directories are made) and 0 (the member lands
+// flat); a stored 2 keeps the member's path but makes nothing, and raises only the
+// failed open's warning 1, not warning 2 as 0 would for a missing directory.
+TEST_F(ExtractRunTest, StoredRecurseOfTwoMakesNoDirectoryAndNoExtraWarning) {
+    ZipBuilder zip;
+    zip.add("docs/sub/a.txt", "deep");
+    std::string a = archive(zip);
+    auto run = [&](int recurse) {
+        return test::run_engine(a, {}, nullptr, "out", [recurse](OptionSettings& o) {
+            o.Path = 1;
+            o.Recurse = recurse;
+        });
+    };
+    auto two = run(2);
+    EXPECT_THAT(two.warnings(), ElementsAre("can't create:  out/docs/sub/a.txt"));
+    EXPECT_FALSE(out_exists("docs"));
+    auto one = run(1);
+    EXPECT_THAT(one.warnings(), ElementsAre());
+    EXPECT_EQ(out("docs/sub/a.txt"), "deep");
 }
 
 TEST_F(ExtractRunTest, NamesThatLeaveTheDestinationAreRefused) {
@@ -168,6 +190,39 @@ TEST_F(ExtractRunTest, ReadOnlyAttributeLeavesANewDirectoryWritable) {
               sfs::perms::owner_read | sfs::perms::group_read | sfs::perms::others_read);
 #endif
     fs::fs_set_attributes(dir.file("out/sub/deeper/ro.txt").c_str(), fs::kAttrNormal);
+}
+
+// A volume-label member names the label it applies with its first "." blanked, in the
+// file-name event and in every warning after it; a label that cannot be set names it so
+// too. (The Windows build sets real labels: the Wine cases cover it there.)
+TEST_F(ExtractRunTest, VolumeLabelIsShownAsApplied) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sets the drive's real label";
+#endif
+    struct Labels : fs::VolumeProvider {
+        uint32_t drive_type(const char*) override { return fs::kDriveFixed; }
+        int volume_label(const char*, char*, uint32_t) override { return 1; }
+        int set_volume_label(const char*, const char* label) override {
+            set.push_back(label);
+            return refuse ? 1 : 0;
+        }
+        std::vector<std::string> set;
+        bool refuse = false;
+    } labels;
+    fs::VolumeProvider* previous = fs::fs_set_volume_provider(&labels);
+    ZipBuilder zip;
+    auto& label = zip.add("LABEL.01", "x");
+    label.external_attributes = fs::kAttrVolumeLabel;
+    label.crc = 0x12345678;  // its data fails the check: a warning after the event
+    label.crc_set = true;
+    std::string a = archive(zip);
+    auto r = test::run_engine(a, {"-volume"});
+    EXPECT_THAT(labels.set, ElementsAre("LABEL 01"));
+    EXPECT_THAT(r.trace(), ElementsAre("method: Extracting", "file:LABEL 01", "warning:file fails CRC check LABEL 01"));
+    labels.refuse = true;
+    r = test::run_engine(a, {"-volume"});
+    EXPECT_THAT(r.warnings(), ElementsAre("can't create:  LABEL 01"));
+    fs::fs_set_volume_provider(previous);
 }
 
 TEST_F(ExtractRunTest, OverwriteAnswers) {

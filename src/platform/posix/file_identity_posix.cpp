@@ -27,4 +27,10 @@ bool fs_is_link(const char* name) {
     return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+bool fs_is_special_file(const char* name) {
+    std::string p = posix::to_system_path(name);
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 }  // namespace fs

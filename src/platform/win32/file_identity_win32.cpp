@@ -30,4 +30,6 @@ bool fs_is_link(const char* name) {
     return (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && (fd.dwReserved0 & 0x20000000u);
 }
 
+bool fs_is_special_file(const char*) { return false; }
+
 }  // namespace fs
