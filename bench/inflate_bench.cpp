@@ -17,7 +17,9 @@
 // "zlib" column, the bar the ratio is set against), and decoding straight from memory
 // into memory ("zlib mem"). libdeflate only decodes whole buffers in memory. Method-9
 // members are compared with zlib decoding the same bytes compressed at level 9, as zlib
-// has no decoder for method 9.
+// has no decoder for method 9. The CRC-32 rows compare crc32_update with zlib's crc32()
+// and libdeflate's libdeflate_crc32() over the corpus in 64 KiB pieces (the run's
+// flushes), once as the processor chooses and once with the tables only.
 #include <zlib.h>
 
 #include <algorithm>
@@ -419,25 +421,47 @@ int main(int argc, char** argv) {
     if (data.empty()) data.assign(1 << 20, 'x');
     const auto* p = reinterpret_cast<const uint8_t*>(data.data());
     const int reps = std::max(1, static_cast<int>(256e6 / static_cast<double>(data.size())));
-    std::vector<double> mine, theirs;
     uint32_t sink = 0;
-    auto pass = [&](bool product) {
+    // One pass of the CRC-32 over the data in 64 KiB pieces by peer p (kProduct, kZlibRunIo
+    // for zlib's crc32(), kLibdeflate), in seconds.
+    auto pass = [&](Peer peer) {
         auto t0 = Clock::now();
         for (int k = 0; k < reps; ++k)
             for (size_t at = 0; at < data.size(); at += 65536) {
                 uint32_t n = static_cast<uint32_t>(std::min<size_t>(65536, data.size() - at));
-                sink ^= product ? crc32_update(0xFFFFFFFFu, p + at, n) : static_cast<uint32_t>(crc32(0, p + at, n));
+                if (peer == kProduct)
+                    sink ^= crc32_update(0xFFFFFFFFu, p + at, n);
+                else if (peer == kZlibRunIo)
+                    sink ^= static_cast<uint32_t>(crc32(0, p + at, n));
+#if QVSFX_BENCH_LIBDEFLATE
+                else
+                    sink ^= libdeflate_crc32(0, p + at, n);
+#endif
             }
         return std::chrono::duration<double>(Clock::now() - t0).count();
     };
-    for (int r = 0; r < runs; ++r) {
-        bool product_first = r % 2 == 0;
-        double a = pass(product_first), b = pass(!product_first);
-        mine.push_back(product_first ? a : b);
-        theirs.push_back(product_first ? b : a);
-    }
+    const Peer crc_peers[] = {kProduct, kZlibRunIo, kLibdeflate};
+    const int crc_count = QVSFX_BENCH_LIBDEFLATE ? 3 : 2;
+    std::vector<double> crc_times[kPeers];
+    for (int r = 0; r < runs; ++r)
+        for (int k = 0; k < crc_count; ++k) {
+            Peer peer = crc_peers[(k + r) % crc_count];
+            crc_times[peer].push_back(pass(peer));
+        }
     double mb = static_cast<double>(data.size()) * reps / 1e6;
-    Row crc{"crc32", "64 KiB pieces", mb, {mb / median(mine), mb / median(theirs), 0, 0}};
+    Row crc{"crc32", "64 KiB pieces", mb, {}};
+    for (Peer peer : crc_peers)
+        if (!crc_times[peer].empty()) crc.mbps[peer] = mb / median(crc_times[peer]);
     print_row(crc);
+    // The same with the tables only, as on a processor without carry-less multiplication.
+    crc32_use_tables_only(true);
+    std::vector<double> table_times;
+    for (int r = 0; r < runs; ++r) table_times.push_back(pass(kProduct));
+    crc32_use_tables_only(false);
+    Row tables{"crc32", "tables only", mb, {}};
+    tables.mbps[kProduct] = mb / median(table_times);
+    tables.mbps[kZlibRunIo] = crc.mbps[kZlibRunIo];
+    tables.mbps[kLibdeflate] = crc.mbps[kLibdeflate];
+    print_row(tables);
     return sink == 0x12345678u ? 3 : 0;  // keeps the sums alive
 }

@@ -13,7 +13,7 @@ out=${FUZZ_OUT:-build/fuzz}
 mkdir -p "$out/inflate-corpus"
 flags=(-std=c++20 -O2 -g -fno-exceptions -fno-rtti -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=all -Isrc -Itests/inflate)
-clang++ "${flags[@]}" src/inflate/*.cpp src/common/crc32.cpp tests/inflate/reference_inflate.cpp \
+clang++ "${flags[@]}" src/inflate/*.cpp src/common/crc32.cpp src/common/crc32_pclmul.cpp tests/inflate/reference_inflate.cpp \
   fuzz/inflate_fuzz.cpp -lz -o "$out/inflate_fuzz"
 cp -n fuzz/seeds/inflate/* "$out/inflate-corpus/" 2>/dev/null || true
 # Inputs are kept small: a few kilobytes of method 9 can decode to hundreds of

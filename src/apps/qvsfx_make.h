@@ -52,7 +52,8 @@ struct Settings {
     std::string input;
     std::string output;
     std::string stub;  // empty: the Windows self-extractor that default_stub finds
-    int level = 6;     // zlib's default; 0 stores every member
+    int level = 6;     // zlib's default; 0 stores every member; 10 to 12 libdeflate's
+    unsigned threads = 0;  // compressing threads (--threads); 0: one per processor
     bool password_from_terminal = false;
     std::string password_file;
     std::string password;  // ANSI; empty for no encryption

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "apps/qvsfx_make.h"
+#include "apps/qvsfx_make_compress.h"
 #include "platform/codepage.h"
 
 #ifndef QVSFX_VERSION
@@ -32,7 +33,15 @@ const char kUsage[] =
     "                           error. A program for another system only through --stub\n"
     "\n"
     "Packing a folder:\n"
-    "  -l, --level N            deflate level 1 to 9 (default 6); 0 stores every file\n"
+    "  -l, --level N            deflate level 1 to 9 (default 6); 0 stores every file;\n"
+#if QVSFX_HAVE_LIBDEFLATE
+    "                           10 to 12 compress smaller, slower (libdeflate; files\n"
+    "                           over 64 MiB at level 9)\n"
+#else
+    "                           (10 to 12 need libdeflate, which this build lacks)\n"
+#endif
+    "  -j, --threads N          compress on N threads (1 to 16; default: one per\n"
+    "                           processor); the output is the same for every N\n"
     "      --password           encrypt with the traditional ZIP cipher; the password\n"
     "                           (at most 31 characters) is asked for on the terminal\n"
     "      --password-file FILE encrypt; the password is the first line of FILE\n"
@@ -145,9 +154,25 @@ bool set_flag(Collected& c, uint16_t flag) {
     return true;
 }
 
+// A number from low to high written in plain digits, or -1.
+int small_number(const std::string& v, int low, int high) {
+    if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789") != std::string::npos) return -1;
+    int n = std::stoi(v);
+    return n >= low && n <= high ? n : -1;
+}
+
 bool apply_level(Settings& s, Collected&, const std::string& v) {
-    if (v.size() != 1 || v[0] < '0' || v[0] > '9') return usage_error("--level takes 0 to 9, not '%s'", v.c_str());
-    s.level = v[0] - '0';
+    int n = small_number(v, 0, 12);
+    if (n > kMaxLevel) return usage_error("--level %d needs libdeflate, which this build of qvsfx-make lacks", n);
+    if (n < 0) return usage_error("--level takes 0 to %d, not '%s'", kMaxLevel, v.c_str());
+    s.level = n;
+    return true;
+}
+
+bool apply_threads(Settings& s, Collected&, const std::string& v) {
+    int n = small_number(v, 1, static_cast<int>(kMaxThreads));
+    if (n < 0) return usage_error("--threads takes 1 to %u, not '%s'", kMaxThreads, v.c_str());
+    s.threads = static_cast<unsigned>(n);
     return true;
 }
 
@@ -208,6 +233,7 @@ const OptionRow kOptions[] = {
     {"output", 'o', Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.output = v; return true; }},
     {"stub", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.stub = v; return true; }},
     {"level", 'l', Takes::Value, apply_level},
+    {"threads", 'j', Takes::Value, apply_threads},
     {"password", 0, Takes::Nothing, apply_password},
     {"password-file", 0, Takes::Value,
      [](Settings& s, Collected&, const std::string& v) { s.password_file = v; return true; }},

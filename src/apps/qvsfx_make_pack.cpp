@@ -1,11 +1,14 @@
 // Packing a walked folder (qvsfx_make_walk.cpp): members in the walk's order, deflated
-// with zlib or stored when deflating does not make them smaller, optionally encrypted.
+// (qvsfx_make_compress.cpp: zlib, or libdeflate for levels 10 to 12; on the workers when
+// there are several threads) or stored when deflating does not make them smaller,
+// optionally encrypted.
 #include <algorithm>
 #include <memory>
 
 #include <zlib.h>
 
 #include "apps/qvsfx_make.h"
+#include "apps/qvsfx_make_compress.h"
 #include "archive/zip_records.h"
 #include "platform/console.h"
 
@@ -13,7 +16,7 @@ namespace make {
 
 namespace {
 
-constexpr uint32_t kChunk = 65536;
+constexpr uint32_t kChunk = kPackChunk;
 // Version made by: format 2.0 on MS-DOS (FAT, host 0) or Windows NTFS (host 10).
 constexpr uint16_t kMadeByFat = 20;
 constexpr uint16_t kMadeByNtfs = 10 << 8 | 20;
@@ -50,19 +53,28 @@ private:
 
 class Packer {
 public:
-    Packer(Output& out, const Settings& s, Progress& progress) : out_(out), settings_(s), progress_(progress) {}
-    bool add(const FolderEntry& e, Member* m);
+    Packer(Output& out, const Settings& s, Progress& progress, ParallelCompressor* workers)
+        : out_(out), settings_(s), progress_(progress), workers_(workers) {}
+    // Entry `index` of the walk; entries are added in the walk's order.
+    bool add(const FolderEntry& e, size_t index, Member* m);
 
 private:
     bool crc_pass(const FolderEntry& e, Source& src, uint32_t* crc);
     // Deflates into the output; *helped is false when the result is not smaller.
     bool deflate_pass(const FolderEntry& e, Source& src, Member* m, bool* helped);
+    // Writes a member compressed in memory; *helped as for deflate_pass.
+    bool put_compressed(Compressed& c, Member* m, bool* helped);
+    // The member's compressed form made ahead (by the workers, or here for libdeflate's
+    // levels), or null when deflate_pass streams it.
+    Compressed* prepared(const FolderEntry& e, size_t index);
     bool store_pass(const FolderEntry& e, Source& src, Member* m);
     bool put(uint8_t* bytes, size_t count);
 
     Output& out_;
     const Settings& settings_;
     Progress& progress_;
+    ParallelCompressor* workers_;
+    Compressed own_;
     std::unique_ptr<Encryptor> encryptor_;
     uint8_t in_[kChunk];
     uint8_t buffer_[kChunk];
@@ -85,43 +97,36 @@ bool Packer::crc_pass(const FolderEntry&, Source& src, uint32_t* crc) {
 }
 
 bool Packer::deflate_pass(const FolderEntry& e, Source& src, Member* m, bool* helped) {
-    z_stream z{};
-    // Raw deflate (no zlib wrapper), the largest window and memory level.
-    if (deflateInit2(&z, settings_.level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return fail("cannot start compressing %s", e.path.c_str());
-    uLong crc = crc32(0L, Z_NULL, 0);
-    uint64_t packed = 0;
-    bool ok = true;
-    *helped = true;
-    int flush = Z_NO_FLUSH;
-    do {
-        uint32_t got = 0;
-        if (!src.read(in_, &got)) { ok = false; break; }
-        crc = crc32(crc, in_, got);
-        progress_.advance(got);
-        flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
-        z.next_in = in_;
-        z.avail_in = got;
-        do {
-            z.next_out = buffer_;
-            z.avail_out = kChunk;
-            deflate(&z, flush);
-            size_t produced = kChunk - z.avail_out;
-            packed += produced;
-            if (!put(buffer_, produced)) { ok = false; break; }
-        } while (z.avail_out == 0);
-        // Once the deflated data is as long as the file, storing wins whatever follows.
-        if (ok && packed >= std::max<uint64_t>(e.size, 1) && flush != Z_FINISH) *helped = false;
-    } while (ok && *helped && flush != Z_FINISH);
-    deflateEnd(&z);
+    DeflateResult r;
+    bool started = false;
+    bool ok = zlib_deflate(
+        settings_.level, e.size, [&](uint8_t* b, uint32_t* got) { return src.read(b, got); },
+        [&](uint8_t* b, size_t n) { return put(b, n); }, [&](uint32_t n) { progress_.advance(n); }, &r, &started);
+    if (!started) return fail("cannot start compressing %s", e.path.c_str());
     if (!ok) return false;
-    if (!*helped || packed >= src.total()) {
-        *helped = false;
-        return true;
-    }
-    m->crc = static_cast<uint32_t>(crc);
-    m->uncompressed = src.total();
-    m->compressed = packed;
+    *helped = r.helped;
+    if (!*helped) return true;
+    m->crc = r.crc;
+    m->uncompressed = r.total;
+    m->compressed = r.packed;
+    return true;
+}
+
+Compressed* Packer::prepared(const FolderEntry& e, size_t index) {
+    if (workers_) return workers_->take(index);
+    if (settings_.level <= 9 || !compressed_in_memory(e, settings_.level)) return nullptr;
+    compress_in_memory(e, settings_.level, &own_);
+    return &own_;
+}
+
+bool Packer::put_compressed(Compressed& c, Member* m, bool* helped) {
+    progress_.advance(c.total);
+    *helped = c.deflated;
+    if (!c.deflated) return true;
+    if (!put(c.data.data(), c.data.size())) return false;
+    m->crc = c.crc;
+    m->uncompressed = c.total;
+    m->compressed = c.data.size();
     return true;
 }
 
@@ -138,7 +143,7 @@ bool Packer::store_pass(const FolderEntry&, Source& src, Member* m) {
     return true;
 }
 
-bool Packer::add(const FolderEntry& e, Member* m) {
+bool Packer::add(const FolderEntry& e, size_t index, Member* m) {
     bool utf8 = false;
     m->name = stored_name(e.name, &utf8);
     m->flags = utf8 ? zip::kFlagUtf8Name : 0;
@@ -151,6 +156,7 @@ bool Packer::add(const FolderEntry& e, Member* m) {
     m->local_offset = out_.position();
     m->zip64_local = e.size >= kZip64LocalFrom;
     progress_.file(e.name, e.size);
+    Compressed* ahead = prepared(e, index);
     if (e.directory) return out_.write(local_header(*m));
 
     Source src(e);
@@ -170,7 +176,9 @@ bool Packer::add(const FolderEntry& e, Member* m) {
 
     bool deflated = false;
     if (settings_.level > 0) {
-        if (!deflate_pass(e, src, m, &deflated)) return false;
+        bool ok = ahead && ahead->prepared ? put_compressed(*ahead, m, &deflated) : deflate_pass(e, src, m, &deflated);
+        if (workers_) workers_->release(index);
+        if (!ok) return false;
         if (deflated) {
             m->method = 8;
             // Bits 1 and 2 tell the deflate level: maximum, normal, fast, super fast.
@@ -203,11 +211,16 @@ bool Packer::add(const FolderEntry& e, Member* m) {
 bool pack_folder(Output& out, const Settings& settings, const FolderWalk& walk) {
     Progress progress(!settings.quiet && con::console_is_interactive(), static_cast<uint32_t>(walk.entries.size()),
                       walk.bytes);
-    auto packer = std::make_unique<Packer>(out, settings, progress);
+    std::unique_ptr<ParallelCompressor> workers;
+    unsigned threads = settings.threads != 0 ? settings.threads : default_threads();
+    if (threads > 1 && settings.level > 0)
+        workers = std::make_unique<ParallelCompressor>(walk.entries, settings.level, threads);
+    auto packer = std::make_unique<Packer>(out, settings, progress, workers.get());
     std::vector<Member> members;
-    for (const FolderEntry& e : walk.entries) {
+    for (size_t i = 0; i < walk.entries.size(); ++i) {
+        const FolderEntry& e = walk.entries[i];
         Member m;
-        if (!packer->add(e, &m)) {
+        if (!packer->add(e, i, &m)) {
             progress.finish();
             return false;
         }

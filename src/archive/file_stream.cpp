@@ -3,10 +3,10 @@
 #include <cstdio>
 
 FileStream::FileStream(const char* name, uint32_t access, uint32_t share, uint32_t disposition,
-                       uint32_t flags_and_attributes, uint32_t /*extra*/) {
+                       uint32_t flags_and_attributes, uint32_t /*extra*/, bool look_up_info) {
     std::snprintf(name_, sizeof name_, "%s", name);
     handle_ = fs::fs_open(name_, access, share, disposition, flags_and_attributes);
-    if (handle_ == fs::kInvalidHandle) return;
+    if (handle_ == fs::kInvalidHandle || !look_up_info) return;
     fs::FileInfo found;
     fs::Handle search = fs::fs_find_first(name_, &found);
     if (search != fs::kInvalidHandle) {
@@ -40,6 +40,10 @@ int FileStream::is_open() const { return handle_ != fs::kInvalidHandle ? 1 : 0; 
 uint32_t FileStream::size() const { return info_.size; }
 
 uint64_t FileStream::seek(int64_t distance, int origin) {
+    // The reader moves to each member's local header, most often where the last member's
+    // data ended: no system call then (the position follows every read, write and move).
+    if (origin == fs::kSeekBegin && static_cast<uint64_t>(distance) == position_ && handle_ != fs::kInvalidHandle)
+        return position_;
     uint64_t offset = 0;
     if (fs::fs_seek(handle_, distance, &offset, origin) == 0) position_ = offset;
     return position_;

@@ -9,9 +9,11 @@
 
 class FileStream {
 public:
-    // extra is accepted for the callers' sake and ignored.
+    // extra is accepted for the callers' sake and ignored. Without look_up_info the
+    // directory lookup that fills info() is left out (an output file needs no size or
+    // times from it, and the lookup is one more system call per file).
     FileStream(const char* name, uint32_t access, uint32_t share, uint32_t disposition,
-               uint32_t flags_and_attributes, uint32_t extra = 0);
+               uint32_t flags_and_attributes, uint32_t extra = 0, bool look_up_info = true);
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 

@@ -1,4 +1,5 @@
-// Table-driven CRC-32, a machine word per lookup step, over five interleaved "braids".
+// CRC-32: by carry-less multiplication where the processor has it (crc32_pclmul.cpp),
+// else table-driven, a machine word per lookup step, over five interleaved "braids".
 //
 // The one-table method takes a byte per step, and each step waits for the one before
 // it: crc = T[(crc ^ byte) & 255] ^ crc >> 8. Taking a whole word per step (its bytes
@@ -15,9 +16,14 @@
 // Words are the machine's (4 bytes in the 32-bit build, 8 on x86-64), loaded least
 // significant byte first. The tables (2 x W x 256 entries: 8 KiB in the 32-bit build)
 // are computed once, at the first update, into zeroed storage: as constants they would
-// be part of the self-extractor's file, which is kept small. The program has one thread.
+// be part of the self-extractor's file, which is kept small. Updates may run on several
+// threads at once: the first caller builds the tables while the others wait, and the
+// choice of method is an atomic value that every caller computes alike.
 #include "common/crc32.h"
 
+#include "common/crc32_pclmul.h"
+
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -38,7 +44,21 @@ struct CrcTables {
 };
 
 CrcTables g_tables;
-bool g_tables_ready = false;
+
+// The tables' state: not built, being built by one caller, ready (published with release,
+// so that a caller that reads "ready" with acquire sees every entry).
+enum TableState : uint8_t { kTablesAbsent, kTablesBuilding, kTablesReady };
+std::atomic<uint8_t> g_table_state{kTablesAbsent};
+
+// Whether the folding code runs: decided at the first long update from the processor's
+// feature bits, or set by crc32_use_tables_only. Callers that race to decide store the
+// same value.
+enum Method : uint8_t { kUndecided, kFolding, kTables };
+std::atomic<uint8_t> g_method{kUndecided};
+
+// Below this many bytes the tables are as fast: the folding's fixed cost is the final
+// reduction, a few dependent multiplications.
+constexpr size_t kFoldingMinimum = 64;
 
 void make_tables() {
     uint32_t(&one)[256] = g_tables.slice[kWordBytes - 1];
@@ -57,7 +77,19 @@ void make_tables() {
             g_tables.braid[k][b] = zero_byte(g_tables.braid[k + 1][b]);
         }
     }
-    g_tables_ready = true;
+}
+
+void ensure_tables() {
+    if (g_table_state.load(std::memory_order_acquire) == kTablesReady) return;
+    uint8_t expected = kTablesAbsent;
+    if (g_table_state.compare_exchange_strong(expected, kTablesBuilding, std::memory_order_acquire)) {
+        make_tables();
+        g_table_state.store(kTablesReady, std::memory_order_release);
+        return;
+    }
+    // Another thread builds them: a few microseconds, once per process.
+    while (g_table_state.load(std::memory_order_acquire) != kTablesReady) {
+    }
 }
 
 inline Word load_word(const uint8_t* p) {
@@ -81,8 +113,25 @@ inline uint32_t fold(const uint32_t (&table)[kWordBytes][256], Word w) {
 
 }  // namespace
 
+void crc32_use_tables_only(bool tables_only) {
+    g_method.store(tables_only ? kTables : kUndecided, std::memory_order_relaxed);
+}
+
 uint32_t crc32_update(uint32_t crc, const uint8_t* data, size_t length) {
-    if (!g_tables_ready) make_tables();
+    if (length >= kFoldingMinimum) {
+        uint8_t method = g_method.load(std::memory_order_relaxed);
+        if (method == kUndecided) {
+            method = crc32_pclmul_available() ? kFolding : kTables;
+            g_method.store(method, std::memory_order_relaxed);
+        }
+        if (method == kFolding) {
+            const size_t whole = length & ~size_t(15);
+            crc = crc32_pclmul_update(crc, data, whole);
+            data += whole;
+            length -= whole;
+        }
+    }
+    ensure_tables();
     const CrcTables& t = g_tables;
     const uint8_t* p = data;
     constexpr size_t kBlock = kBraids * kWordBytes;

@@ -7,3 +7,8 @@
 #include <cstdint>
 
 uint32_t crc32_update(uint32_t crc, const uint8_t* data, size_t length);
+
+// Makes crc32_update use only its tables even where the processor could fold with
+// carry-less multiplication (true), or choose again by the processor (false); for the
+// tests that compare the two.
+void crc32_use_tables_only(bool tables_only);

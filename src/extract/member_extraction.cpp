@@ -201,12 +201,18 @@ void copy_stored(ExtractRun& run) {
         uint64_t smaller = m.packed_left < m.expected_size ? m.packed_left : m.expected_size;
         m.packed_left = m.expected_size = smaller;
     }
+    // Copied through the input buffer, 61,440 bytes per read and write rather than the
+    // work buffer's 10,240: a sixth of the system calls. The decoder refills that buffer
+    // before it reads it, at every member; the window is not used, because a later
+    // member's distances may reach back into what it holds.
+    uint8_t* buffer = run.input.get();
+    const uint32_t capacity = run.input_size;
     uint64_t remaining = m.expected_size;
     while (remaining != 0) {
-        uint32_t n = remaining < run.work_size ? static_cast<uint32_t>(remaining) : run.work_size;
-        uint32_t r = read_member_data(run, run.work.get(), n);
+        uint32_t n = remaining < capacity ? static_cast<uint32_t>(remaining) : capacity;
+        uint32_t r = read_member_data(run, buffer, n);
         if (r == 0) break;
-        write_output(run, run.work.get(), r);
+        write_output(run, buffer, r);
         remaining -= r;
     }
 }

@@ -31,9 +31,10 @@ uint32_t output_attributes(const CentralEntry& entry, uint32_t mask) {
     }
 }
 
+// Nothing reads the output's size or times back: the stream is opened without the lookup.
 void open_output(ExtractRun& run, uint32_t attributes) {
     run.output.reset(new (std::nothrow) FileStream(run.member.display_name, fs::kGenericWrite, 0,
-                                                   fs::kCreateAlways, attributes));
+                                                   fs::kCreateAlways, attributes, 0, false));
 }
 
 bool output_open(const ExtractRun& run) { return run.output && run.output->is_open(); }

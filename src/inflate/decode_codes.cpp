@@ -17,12 +17,29 @@ constexpr BitBuffer kDistanceRootMask = (1u << kDistanceRootBits) - 1;
 constexpr unsigned kMaxDistanceBits = kMaxCodeBits + 14;  // distance code and its extra bits
 
 // The most one iteration of the fast loop consumes is a length code of 15 bits with 16
-// extra bits and a distance code of 15 bits with 14: 60 bits. Its input pointer advances
-// by the bits consumed plus the growth of the bits held, (60 + 63) / 8 = 15 bytes at
-// most, and a refill loads one word from there: an iteration reads fewer than 24 bytes
-// from where it began. The loop runs while more than kFastInputMargin bytes are left, so
-// it never reads past the buffer's data nor needs a refill of the buffer.
+// extra bits and a distance code of 15 bits with 14: 60 bits. It refills at most three
+// times, each refill advancing the input by at most 7 bytes and loading one word from
+// there: an iteration reads fewer than 3 x 7 + 8 = 29 bytes from where it began. The
+// loop runs while more than kFastInputMargin bytes are left, so it never reads past the
+// buffer's data nor needs a refill of the buffer.
 constexpr ptrdiff_t kFastInputMargin = 32;
+// The most literals one iteration stores, and the word that a short pattern's copy
+// reads: the loop runs while more than that is left before the window's end, so
+// literals never reach it (where the window is flushed); a match is copied straight
+// only when it and the copy's overshoot end before it too.
+constexpr unsigned kFastLiterals = kWideBitBuffer ? 4 : 2;
+constexpr ptrdiff_t kFastOutputMargin = kFastLiterals + kWordBytes;
+
+// The window's bytes from `out` on, as they were before the fast loop's copies stored
+// beyond their matches, so that the loop can put them back when it leaves. The bytes a
+// copy stores beyond its match lie within kCopyOvershoot bytes after the new `out`, and
+// every byte after those holds what it held when the loop began; so keeping a copy of
+// the bytes from `out` on, taken before any copy reaches them, is enough. It is taken
+// kSavedBytes at a time: a match that would store beyond the bytes kept first has the
+// copy moved on to start at `out`.
+constexpr uint32_t kSavedBytes = 1024;
+// The longest match copied straight: the copy and its overshoot fit the bytes kept.
+constexpr uint32_t kFastMatchMax = kSavedBytes - kCopyOvershoot;
 
 inline BitBuffer load_word(const uint8_t* p) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -56,7 +73,7 @@ inline unsigned extra_bits(uint32_t e) { return total_bits(e) - codeword_bits(e)
 
 void InflateState::decode_codes() {
     for (;;) {
-        if (in_end_ - in_ > kFastInputMargin) {
+        if (in_end_ - in_ > kFastInputMargin && window_end_ - out_ > kFastOutputMargin) {
             if (decode_fast()) return;
             continue;
         }
@@ -71,24 +88,29 @@ void InflateState::decode_codes() {
 }
 
 // The fast loop. It assumes, and its loop condition keeps, more than kFastInputMargin
-// bytes in the input buffer at `in`; then no refill can run short and no byte can be
-// missing, so the bit buffer is refilled a word at a time without a test per byte, and
-// past_end is 0 throughout. What the simple way tests per bit or per byte it tests per
-// symbol or not at all:
-// - a refill is one unaligned load, a shift and an OR; it leaves at least 56 bits held
-//   (24 in the 32-bit build), enough for two literals, or for a length and its distance
-//   with their extra bits (the 32-bit build refills between the parts, and takes a
-//   second literal only when its code lies within the bits still held);
+// bytes in the input buffer at `in` and more than kFastOutputMargin bytes of window
+// after `out`; then no refill can run short and no byte can be missing, so the bit
+// buffer is refilled a word at a time without a test per byte, past_end is 0
+// throughout, and literals are stored without a test of the window's end. What the
+// simple way tests per bit or per byte it tests per iteration or not at all:
+// - a refill is one unaligned load, a shift, an OR and an add, with no branch; it leaves
+//   at least 56 bits held (24 in the 32-bit build), enough for four literals of which
+//   all but the first have codes in the root table (15 + 3 x 10 bits and 10 for the
+//   next lookup), or for a length and its distance with their extra bits (the 32-bit
+//   build refills between the parts, and takes a second literal only when its code lies
+//   within the bits still held);
 // - one table lookup gives a literal, or a length or distance base with its count of
 //   extra bits, so the extra bits are taken with the codeword in one shift;
-// - with the 64-bit buffer the entry of the next literal/length code is looked up as
-//   soon as the current symbol's bits are consumed, before its byte is stored or its
-//   match copied, so that the table load overlaps that work (the 32-bit build has too
-//   few registers for it to pay);
-// - the window's end is tested after each literal (the flush point); a match is copied
-//   with the straight copies unless its source wraps or it comes near the window's end,
-//   which the general copy handles with its flushes.
-// On leaving, at least 8 bits are held again, as the careful steps expect.
+// - the root entry of the next literal/length code is looked up as soon as the bits
+//   before it are consumed, before the byte is stored or the match copied, so that the
+//   table load overlaps that work (with the 64-bit buffer; the 32-bit build has too few
+//   registers for it to pay);
+// - a match is copied in whole words without a test of its length for most matches,
+//   storing beyond its end (match_copy.h); the bytes so overwritten are kept aside and
+//   put back before the loop leaves or hands a match to the general copy, which handles
+//   sources that wrap or overlap from ahead and matches that reach the window's end.
+// On leaving, at least 8 bits are held again, as the careful steps expect, and the
+// window beyond `out` holds what it held before.
 bool InflateState::decode_fast() {
     const uint32_t* const litlen = work_->litlen;
     const uint32_t* const dist = work_->distance;
@@ -97,11 +119,45 @@ bool InflateState::decode_fast() {
     BitBuffer bitbuf = bitbuf_;
     unsigned bitcount = bitcount_;
     uint8_t* out = out_;
+    uint8_t* const out_limit = window_end_ - kFastOutputMargin;
+    // Copies of the members the loop reads: its byte stores could alias them, which
+    // would make the compiler load them again after every store.
+    uint8_t* const window = window_;
     uint8_t* const window_end = window_end_;
+    const size_t window_size = window_size_;
     bool ended = false;
+
+    // The window's bytes from saved_from to saved_end as they were before any copy
+    // stored beyond its match there.
+    uint8_t saved[kSavedBytes];
+    uint8_t* saved_from;
+    uint8_t* saved_end;
+    auto keep_from_out = [&] {  // moves the bytes kept to start at `out`
+        size_t still = 0;  // kept bytes at and after `out` (literals may have gone past them all)
+        if (saved_end > out) {
+            still = static_cast<size_t>(saved_end - out);
+            std::memmove(saved, saved + (out - saved_from), still);
+        }
+        uint8_t* end = window_end - out > kSavedBytes ? out + kSavedBytes : window_end;
+        if (out + still < end) std::memcpy(saved + still, out + still, static_cast<size_t>(end - (out + still)));
+        saved_from = out;
+        saved_end = end;
+    };
+    auto keep_afresh = [&] {  // after the window was flushed or put back: nothing kept is valid
+        saved_from = saved_end = out;
+        keep_from_out();
+    };
+    auto put_back = [&] {  // the bytes beyond `out` as they were
+        if (out < saved_end) {
+            size_t n = static_cast<size_t>(saved_end - out);
+            std::memcpy(out, saved + (out - saved_from), n < kCopyOvershoot ? n : kCopyOvershoot);
+        }
+    };
 
     // In the loop only the low byte of `bitcount` counts: consuming an entry subtracts
     // the whole entry, whose low byte is its bit count, which saves isolating that byte.
+    // A refill loads a whole word and accounts for its whole bytes only, so the bits
+    // above the held ones are the stream's next bits too, or 0 where shifts let them in.
     auto refill = [&] {
         bitbuf |= load_word(in) << (bitcount & (kBitBufferBits - 1));
         in += sizeof(BitBuffer) - 1 - ((bitcount >> 3) & (sizeof(BitBuffer) - 1));
@@ -119,101 +175,69 @@ bool InflateState::decode_fast() {
     auto field = [&](uint32_t e) {  // the extra bits of a length or distance entry
         return static_cast<uint32_t>((bitbuf & kLowMask.mask[static_cast<uint8_t>(e)]) >> codeword_bits(e));
     };
-    // Needs 15 bits held.
-    auto litlen_entry = [&] {
-        uint32_t e = litlen[bitbuf & kLitlenRootMask];
+    auto root_entry = [&] { return litlen[bitbuf & kLitlenRootMask]; };
+    auto resolve = [&](uint32_t e) {  // a root entry's subtable entry; needs 15 bits held
         if (e & kEntrySubtable) e = litlen[(e >> 16) + low_bits(bitbuf >> kLitlenRootBits, codeword_bits(e))];
         return e;
     };
-    auto put_literal = [&](uint32_t e) {
-        *out++ = static_cast<uint8_t>(e >> 16);
-        if (out == window_end) out = full_flush();
-    };
-
-    // The match of length entry `e` (not a literal, not the end), or method 9's marker.
-    // With the 64-bit buffer it leaves the entry of the next code in `next`, looked up
-    // before the copy.
-    uint32_t next = 0;
-    auto copy_match = [&](uint32_t e) {
-        auto look_ahead = [&] {
-            if constexpr (kWideBitBuffer) {
-                refill();
-                next = litlen_entry();
-            }
-        };
-        uint32_t length;
-        if (e & kEntryExtra16) {
-            consume_entry(e);
-            refill();
-            uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));
-            consume(16);
-            if (v == 0) {  // flush, and no distance follows
-                look_ahead();
-                out = partial_flush(out);
-                return;
-            }
-            length = v + 3;
-        } else {
-            length = (e >> 16) + field(e);
-            consume_entry(e);
-        }
-
-        if (!kWideBitBuffer || held() < kMaxDistanceBits) refill();
+    auto distance_entry = [&] {  // needs 15 bits held
         uint32_t d = dist[bitbuf & kDistanceRootMask];
         if (d & kEntrySubtable) d = dist[(d >> 16) + low_bits(bitbuf >> kDistanceRootBits, codeword_bits(d))];
-        uint32_t distance;
-        if constexpr (kWideBitBuffer) {
-            distance = (d >> 16) + field(d);
-            consume_entry(d);
-        } else {
-            consume(codeword_bits(d));
-            if (held() < extra_bits(d)) refill();
-            distance = (d >> 16) + static_cast<uint32_t>(bitbuf & kLowMask.mask[extra_bits(d)]);
-            consume(extra_bits(d));
-        }
-        look_ahead();
-
-        // The straight copies need the match and some slack to fit before the window's
-        // end, at the destination and at a source in the previous lap.
-        const size_t room = static_cast<size_t>(window_end - out);
-        if (distance <= static_cast<size_t>(out - window_)) {
-            if (length + kStraightCopySlack < room) {
-                if (distance >= kWordBytes)
-                    copy_match_words(out, out - distance, length);
-                else
-                    copy_match_pattern(out, distance, length);
-                out += length;
-                return;
-            }
-        } else {
-            const uint8_t* src = out + (window_size_ - distance);
-            if (length + kStraightCopySlack < room &&
-                length + kStraightCopySlack <= static_cast<size_t>(window_end - src)) {
-                copy_match_words(out, src, length);
-                out += length;
-                return;
-            }
-        }
-        out = copy_match_wrapping(out, distance, length);
+        return d;
+    };
+    // Stores the literal of entry `e` and looks up the next root entry into `e`.
+    auto literal = [&](uint32_t& e) {
+        uint32_t lit = e;
+        consume_entry(e);
+        e = root_entry();
+        *out++ = static_cast<uint8_t>(lit >> 16);
+    };
+    // Writes out the bytes decoded so far (method 9's marker) with the window as it was.
+    auto flush_at_marker = [&] {
+        put_back();
+        out = partial_flush(out);
+        keep_afresh();
     };
 
+    // The match of `length` at `distance`: straight when it and the copy's overshoot fit
+    // before the window's end and its source neither wraps nor overlaps it from ahead.
+    auto copy = [&](uint32_t distance, uint32_t length) {
+        const size_t room = static_cast<size_t>(window_end - out);
+        if (length <= kFastMatchMax && length + kCopyOvershoot <= room) {
+            if (out + length + kCopyOvershoot > saved_end) keep_from_out();
+            if (distance <= static_cast<size_t>(out - window)) {
+                copy_match(out, out - distance, length);
+                out += length;
+                return;
+            }
+            const size_t ahead = window_size - distance;  // a source in the previous lap
+            if (ahead >= length + kCopyOvershoot && ahead + length + kCopyOvershoot <= room) {
+                copy_match(out, out + ahead, length);
+                out += length;
+                return;
+            }
+        }
+        put_back();
+        out = copy_match_wrapping(out, distance, length);
+        keep_afresh();
+    };
+
+    keep_afresh();
     if constexpr (kWideBitBuffer) {
         refill();
-        uint32_t e = litlen_entry();
-        while (in < in_limit) {
-            // `e` is the entry of the next bits, and at least 15 bits are held.
+        uint32_t e = root_entry();  // the root entry of the next code, looked up early
+        do {
             refill();
+            e = resolve(e);
             if (e & kEntryLiteral) {
-                consume_entry(e);
-                uint32_t first = e;
-                e = litlen_entry();
-                put_literal(first);
-                if (e & kEntryLiteral) {
-                    consume_entry(e);
-                    uint32_t second = e;
-                    e = litlen_entry();  // 56 - 2 x 15 = 26 bits left
-                    put_literal(second);
-                }
+                // Up to three more literals while their codes are in the root table.
+                literal(e);
+                if (!(e & kEntryLiteral)) continue;
+                literal(e);
+                if (!(e & kEntryLiteral)) continue;
+                literal(e);
+                if (!(e & kEntryLiteral)) continue;
+                literal(e);
                 continue;
             }
             if (e & kEntryEnd) {
@@ -221,24 +245,40 @@ bool InflateState::decode_fast() {
                 ended = true;
                 break;
             }
-            copy_match(e);
-            e = next;
-        }
+            uint32_t length;
+            if (e & kEntryExtra16) {
+                consume_entry(e);
+                refill();
+                uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));
+                consume(16);
+                if (v == 0) {  // the marker: flush, and no distance follows
+                    refill();
+                    e = root_entry();
+                    flush_at_marker();
+                    continue;
+                }
+                length = v + 3;
+            } else {
+                length = (e >> 16) + field(e);
+                consume_entry(e);
+            }
+            uint32_t d = distance_entry();
+            uint32_t distance = (d >> 16) + field(d);
+            consume_entry(d);
+            refill();
+            e = root_entry();
+            copy(distance, length);
+        } while (in < in_limit && out < out_limit);
     } else {
-        while (in < in_limit) {
+        do {
             refill();
-            uint32_t e = litlen_entry();
+            uint32_t e = resolve(root_entry());
             if (e & kEntryLiteral) {
-                consume_entry(e);
-                put_literal(e);
+                literal(e);
                 // A second literal when its code is among the bits still held: bits not
-                // held read as 0 in the lookup, which decides right for any code that
-                // ends within the held bits.
-                e = litlen_entry();
-                if ((e & kEntryLiteral) && codeword_bits(e) <= held()) {
-                    consume_entry(e);
-                    put_literal(e);
-                }
+                // held are the stream's next bits or 0, which decides right for any code
+                // that ends within the held bits.
+                if ((e & kEntryLiteral) && codeword_bits(e) <= held()) literal(e);
                 continue;
             }
             if (e & kEntryEnd) {
@@ -246,9 +286,31 @@ bool InflateState::decode_fast() {
                 ended = true;
                 break;
             }
-            copy_match(e);
-        }
+            uint32_t length;
+            if (e & kEntryExtra16) {
+                consume_entry(e);
+                refill();
+                uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));
+                consume(16);
+                if (v == 0) {
+                    flush_at_marker();
+                    continue;
+                }
+                length = v + 3;
+            } else {
+                length = (e >> 16) + field(e);
+                consume_entry(e);
+            }
+            refill();
+            uint32_t d = distance_entry();
+            consume(codeword_bits(d));
+            if (held() < extra_bits(d)) refill();
+            uint32_t distance = (d >> 16) + static_cast<uint32_t>(bitbuf & kLowMask.mask[extra_bits(d)]);
+            consume(extra_bits(d));
+            copy(distance, length);
+        } while (in < in_limit && out < out_limit);
     }
+    put_back();
 
     in_ = in;
     bitbuf_ = bitbuf;

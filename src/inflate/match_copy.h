@@ -1,15 +1,19 @@
 #pragma once
-// The straight copy of a match whose source and destination lie inside the window
-// without reaching its end. The result is that of copying byte by byte in increasing
-// order, so that a source overlapping the destination repeats the bytes just written,
-// and no byte of the window beyond the match changes: a later match or a later member
-// may still read those bytes (the previous lap's, or an earlier member's).
+// The fast loop's copy of a match: the result is that of copying byte by byte in
+// increasing order, so that a source overlapping the destination repeats the bytes just
+// written. It moves whole words and does not stop at the match's end: it stores up to
+// kCopyOvershoot bytes beyond it, taken from beyond the source. A match of up to
+// kCopyHead bytes is so copied without a branch on its length, which matters because
+// most matches in text and code are that short and their lengths do not repeat in a
+// pattern a branch predictor could learn. The bytes stored beyond the match are not
+// its output: they are overwritten by the literals and matches that follow, and the
+// fast loop puts back what the window held there before it leaves (decode_codes.cpp).
 //
-// A machine word moves per step (8 bytes on x86-64, 4 in the 32-bit build). The step
-// whose word reaches beyond the match keeps the window's own bytes there: it reads the
-// destination's word first and blends the copied bytes in, so the copy is exact
-// without branching on the length. A match of up to 16 bytes takes 16 bytes' worth of
-// such steps and no branch; in text and code most matches are that short.
+// Words are the machine's (8 bytes on x86-64, 4 in the 32-bit build). A source less
+// than a word behind repeats a short pattern: its word is built in a register once (the
+// source's bytes times a multiplier that repeats them every `distance` bytes) and turned
+// on from word to word in the register, never read back from the bytes just stored,
+// because a load that overlaps a store still in flight waits for that store to finish.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -19,9 +23,11 @@ namespace inflate {
 using Word = uintptr_t;
 constexpr uint32_t kWordBytes = sizeof(Word);
 
-// What the straight copies may touch beyond `out` besides the match itself: 16 bytes
-// from where the word copy starts, which the pattern copy puts up to a word after `out`.
-constexpr uint32_t kStraightCopySlack = 16 + kWordBytes;
+// Four words are stored whatever the length; longer matches go on a word at a time.
+constexpr uint32_t kCopyHead = 4 * kWordBytes;
+// The most bytes stored beyond a match of 3 or more bytes: the head of a 3-byte match
+// (a longer one goes on two words a step, and so passes its end by less than that).
+constexpr uint32_t kCopyOvershoot = kCopyHead - 3;
 
 inline Word load_word_at(const uint8_t* p) {
     Word v;
@@ -31,76 +37,60 @@ inline Word load_word_at(const uint8_t* p) {
 
 inline void store_word_at(uint8_t* p, Word v) { std::memcpy(p, &v, sizeof v); }
 
-// Masks of the first bytes of a word in memory: kByteMasks.first[n] keeps n bytes (0 to
-// kWordBytes); kByteMasks.head[n][k] keeps what the k-th word of a copy of n bytes (0 to
-// kHeadBytes) takes. Tables, because computing a mask needs tests against the word size,
-// and those tests mispredict.
-constexpr uint32_t kHeadBytes = 16;
-constexpr uint32_t kHeadWords = kHeadBytes / kWordBytes;  // 2 or 4
-static_assert(kHeadWords == 2 || kHeadWords == 4);
-
-struct ByteMasks {
-    Word first[kWordBytes + 1];
-    Word head[kHeadBytes + 1][kHeadWords];
+// kRepeat.of[d] puts a value of d bytes at every multiple of d bytes in a word, for a
+// distance d from 1 to kWordBytes - 1.
+struct RepeatMultipliers {
+    Word of[kWordBytes];
 };
-
-constexpr Word first_bytes(uint32_t n) {
-    Word w = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t at = std::endian::native == std::endian::little ? i : kWordBytes - 1 - i;
-        w |= Word(0xFF) << (8 * at);
-    }
-    return w;
-}
-
-constexpr ByteMasks make_byte_masks() {
-    ByteMasks m{};
-    for (uint32_t n = 0; n <= kWordBytes; ++n) m.first[n] = first_bytes(n);
-    for (uint32_t n = 0; n <= kHeadBytes; ++n)
-        for (uint32_t k = 0; k < kHeadWords; ++k) {
-            uint32_t left = n > k * kWordBytes ? n - k * kWordBytes : 0;
-            m.head[n][k] = first_bytes(left < kWordBytes ? left : kWordBytes);
-        }
+constexpr RepeatMultipliers make_repeat_multipliers() {
+    RepeatMultipliers m{};
+    for (uint32_t d = 1; d < kWordBytes; ++d)
+        for (uint32_t at = 0; at < kWordBytes; at += d) m.of[d] |= Word(1) << (8 * at);
     return m;
 }
+inline constexpr RepeatMultipliers kRepeat = make_repeat_multipliers();
 
-inline constexpr ByteMasks kByteMasks = make_byte_masks();
-
-// Copies the bytes that mask `m` keeps from the word at `from` to the word at `to`; the
-// other bytes at `to` get their own values again.
-inline void copy_masked_word(uint8_t* to, const uint8_t* from, Word m) {
-    Word v = load_word_at(from);
-    store_word_at(to, (v & m) | (load_word_at(to) & ~m));
-}
-
-// Preconditions: `src` is a word or more before `out`, or at or after it (a source in
-// the previous lap, ahead of the destination); max(length, kHeadBytes) bytes from each
-// stay inside the window.
-inline void copy_match_words(uint8_t* out, const uint8_t* src, uint32_t length) {
-    const Word* head = kByteMasks.head[length < kHeadBytes ? length : kHeadBytes];
-    copy_masked_word(out, src, head[0]);
-    copy_masked_word(out + kWordBytes, src + kWordBytes, head[1]);
-    if constexpr (kHeadWords == 4) {
-        copy_masked_word(out + 2 * kWordBytes, src + 2 * kWordBytes, head[2]);
-        copy_masked_word(out + 3 * kWordBytes, src + 3 * kWordBytes, head[3]);
+// Copies `length` (3 or more) bytes from `src` to `out` as if byte by byte in increasing
+// order, and may store up to kCopyOvershoot bytes after them. Preconditions: `src` is
+// before `out` (the current lap), or at or after out + length + kCopyOvershoot (a
+// previous lap's bytes ahead of the destination); length + kCopyOvershoot bytes from
+// `src` and from `out` lie in the window.
+[[gnu::always_inline]] inline void copy_match(uint8_t* out, const uint8_t* src, uint32_t length) {
+    static_assert(std::endian::native == std::endian::little, "the word copies assume little-endian words");
+    const uintptr_t behind = reinterpret_cast<uintptr_t>(out) - reinterpret_cast<uintptr_t>(src);
+    uint8_t* const end = out + length;
+    if (behind >= kWordBytes) {  // also a source ahead, where `behind` wraps to a large number
+        // Each word's source lies a word or more before it, so it is final when loaded.
+        store_word_at(out, load_word_at(src));
+        store_word_at(out + kWordBytes, load_word_at(src + kWordBytes));
+        store_word_at(out + 2 * kWordBytes, load_word_at(src + 2 * kWordBytes));
+        store_word_at(out + 3 * kWordBytes, load_word_at(src + 3 * kWordBytes));
+        out += kCopyHead;
+        src += kCopyHead;
+        while (out < end) {  // two words a step: fewer branches for long matches
+            store_word_at(out, load_word_at(src));
+            store_word_at(out + kWordBytes, load_word_at(src + kWordBytes));
+            out += 2 * kWordBytes;
+            src += 2 * kWordBytes;
+        }
+        return;
     }
-    if (length <= kHeadBytes) return;
-    uint32_t i = kHeadBytes;
-    for (; i + kWordBytes <= length; i += kWordBytes) store_word_at(out + i, load_word_at(src + i));
-    copy_masked_word(out + i, src + i, kByteMasks.first[length - i]);
-}
-
-// A match whose source starts less than a word before `out`: it repeats that short
-// pattern. After its first bytes the pattern also repeats at the least multiple of the
-// distance that is a word or more, from where the word copy goes on. Preconditions:
-// length + kStraightCopySlack bytes from `out` stay inside the window.
-inline void copy_match_pattern(uint8_t* out, uint32_t distance, uint32_t length) {
-    const uint32_t wide = (kWordBytes + distance - 1) / distance * distance;
-    const uint32_t lead = wide - distance;  // less than a word
-    const uint8_t* src = out - distance;
-    uint32_t i = 0;
-    for (; i < lead && i < length; ++i) out[i] = src[i];
-    if (i < length) copy_match_words(out + i, out + i - wide, length - i);
+    // A pattern of `behind` bytes (1 to kWordBytes - 1). Word k of the copy starts at
+    // phase k x kWordBytes mod behind; the next word is this one turned on by `step`
+    // bytes, whose bytes on either side of the turn are the same pattern's. The load
+    // reads the pattern and bytes after it, which the mask drops.
+    const uint32_t d = static_cast<uint32_t>(behind);
+    Word w = (load_word_at(src) & ((Word(1) << (8 * d)) - 1)) * kRepeat.of[d];
+    const uint32_t step = kWordBytes % d;
+    // Two words a step, as above (the second may pass the end by less than two words,
+    // within kCopyOvershoot).
+    do {
+        const Word next = (w >> (8 * step)) | (w << (8 * (d - step)));
+        store_word_at(out, w);
+        store_word_at(out + kWordBytes, next);
+        w = (next >> (8 * step)) | (next << (8 * (d - step)));
+        out += 2 * kWordBytes;
+    } while (out < end);
 }
 
 }  // namespace inflate

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include "apps/qvsfx_make.h"
+#include "apps/qvsfx_make_compress.h"
 #include "extract/archive_session.h"
 #include "engine/program_state.h"
 #include "platform/codepage.h"
@@ -261,6 +262,48 @@ TEST_F(Builder, LevelZeroStoresEveryFile) {
     EXPECT_EQ(m["text.txt"].data, std::string(10000, 'a'));
 }
 
+// Members compressed on several threads come out byte for byte as on one, at zlib's
+// levels and at libdeflate's; a member that stops deflating early (random bytes longer
+// than one piece) and empty ones among them. The highest level is smaller than 9.
+TEST_F(Builder, ThreadsGiveTheOutputOfOneThread) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "entry " + std::to_string(i * 7 % 1000) + " of a table that deflates\n";
+    for (int i = 0; i < 40; ++i) put("t/" + std::to_string(i) + ".txt", text.substr(0, static_cast<size_t>(i) * 1500));
+    put("noise.bin", pseudo_random(200000, 5));
+    put("big.txt", text + text);
+    put("empty.txt", "");
+    settings.input = dir.file("in");
+    std::vector<int> levels = {1, 6, 9};
+    if (make::kMaxLevel > 9) levels.push_back(make::kMaxLevel);
+    std::map<int, size_t> sizes;
+    for (int level : levels) {
+        settings.level = level;
+        std::string one;
+        for (unsigned threads : {1u, 3u, 16u}) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", threads " + std::to_string(threads));
+            settings.threads = threads;
+            settings.output = dir.file("setup-" + std::to_string(level) + "-" + std::to_string(threads) + ".exe");
+            ASSERT_TRUE(build());
+            std::string file = test::read_file(settings.output);
+            if (threads == 1) {
+                one = file;
+                sizes[level] = file.size();
+                std::map<std::string, ReadMember> m = read_back(settings.output);
+                EXPECT_EQ(m.size(), 44u);
+                for (const auto& [name, member] : m) EXPECT_TRUE(member.crc_ok) << name;
+                EXPECT_EQ(m["noise.bin"].method, 0);
+                EXPECT_EQ(m["big.txt"].method, 8);
+                EXPECT_EQ(m["big.txt"].data, text + text);
+            } else {
+                EXPECT_TRUE(file == one);
+            }
+        }
+    }
+    if (make::kMaxLevel > 9) {
+        EXPECT_LT(sizes[make::kMaxLevel], sizes[9]);
+    }
+}
+
 TEST_F(Builder, EncryptedMembersCarryTheFlagAndTheirHeader) {
     put("secret.txt", std::string(5000, 's'));
     put("noise.bin", pseudo_random(3000, 3));
@@ -406,7 +449,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--extension", "^.txt=a|b"}, 2}, LineCase{{"--overwrite=always"}, -1},
         LineCase{{"--overwrite", "never"}, -1}, LineCase{{"--overwrite=sometimes"}, 2},
         LineCase{{"--run-after"}, 2}, LineCase{{"--run", "go.exe", "--run-after"}, -1},
-        LineCase{{"--create-groups"}, 2}, LineCase{{"--register-extensions"}, 2}, LineCase{{"--level", "10"}, 2},
+        LineCase{{"--create-groups"}, 2}, LineCase{{"--register-extensions"}, 2}, LineCase{{"--level", "13"}, 2},
+        LineCase{{"--level", "12"}, make::kMaxLevel >= 12 ? -1 : 2}, LineCase{{"--level", "x"}, 2},
+        LineCase{{"--threads", "16"}, -1}, LineCase{{"-j", "0"}, 2}, LineCase{{"--threads", "17"}, 2},
         LineCase{{"--password=secret"}, 2}, LineCase{{"--password", "--password-file", "pw"}, 2},
         LineCase{{"--frobnicate"}, 2}, LineCase{{"second-input"}, 2}, LineCase{{"--help"}, 0},
         LineCase{{"--flat", "--follow-links"}, -1}, LineCase{{"--flat", "--recreate-dirs"}, 2}));

@@ -1,5 +1,6 @@
 // The CRC-32 against the bitwise definition and zlib, over lengths that reach every path
-// of the sliced loop, and across arbitrary splits of the data.
+// of the sliced loop and of the folding one, across arbitrary splits of the data, and
+// the folding code against the tables on random pieces.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -52,6 +53,37 @@ TEST(Crc32, RegisterCarriesAcrossAnySplitWithoutPresetOrComplement) {
     // No preset inside: starting from 0 is not the member CRC of the same bytes.
     EXPECT_NE(crc32_update(0, p, 100), crc32_update(0xFFFFFFFFu, p, 100));
     EXPECT_EQ(crc32_update(0x12345678u, p, 0), 0x12345678u);
+}
+
+// Where the processor has carry-less multiplication, long pieces are folded; the tables
+// must give the same register for every length, alignment and starting value. Where it
+// has not, both runs take the tables and the test still checks them against each other.
+TEST(Crc32, FoldingAndTablesAgreeOnRandomPiecesAndAlignments) {
+    const std::string data = test::random_bytes(70000, 23);
+    const auto* base = reinterpret_cast<const uint8_t*>(data.data());
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    struct Piece {
+        size_t offset, length;
+        uint32_t start;
+    };
+    std::vector<Piece> pieces;
+    for (size_t n : {0u, 15u, 16u, 63u, 64u, 65u, 127u, 128u, 129u, 143u, 255u, 256u, 4096u, 65536u})
+        pieces.push_back({n % 13, n, 0xFFFFFFFFu});
+    for (int i = 0; i < 300; ++i) {
+        size_t length = next() % (i < 200 ? 600 : 66000);
+        pieces.push_back({next() % (data.size() - length), length, next()});
+    }
+    std::vector<uint32_t> folded;
+    for (const Piece& p : pieces) folded.push_back(crc32_update(p.start, base + p.offset, p.length));
+    crc32_use_tables_only(true);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        ASSERT_EQ(crc32_update(p.start, base + p.offset, p.length), folded[i])
+            << "offset " << p.offset << " length " << p.length;
+    }
+    crc32_use_tables_only(false);
+    EXPECT_EQ(member_crc(data), test::crc32_of(data));
 }
 
 }  // namespace

@@ -54,6 +54,46 @@ TEST(FileStreamTest, FailedOpenAndWrites) {
     EXPECT_EQ(test::read_file(dir.file("w.txt")), "abc");
 }
 
+// Creating for writing, as the output writer does: a new file, one that exists, one
+// that is read-only, a directory in the way; and the read-only attribute set and cleared.
+TEST(FileSystemTest, CreateAlwaysReplacesOrRefuses) {
+    test::TempDir dir;
+    const std::string fresh = dir.file("fresh.txt"), old = dir.file("old.txt"), locked = dir.file("locked.txt"),
+                      folder = dir.file("folder");
+    test::write_file(old, "a longer old content");
+    test::write_file(locked, "keep");
+    ASSERT_EQ(fs::fs_set_attributes(locked.c_str(), fs::kAttrReadOnly), 0);
+    ASSERT_EQ(fs::fs_make_dir(folder.c_str()), 0);
+    struct Case {
+        const std::string& path;
+        bool opens;
+        const char* content_after;
+    } cases[] = {{fresh, true, "new"}, {old, true, "new"}, {locked, false, "keep"}, {folder, false, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        {
+            FileStream w(c.path.c_str(), fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttrNormal, 0, false);
+            EXPECT_EQ(w.is_open() != 0, c.opens);
+            uint32_t done = 0;
+            if (w.is_open()) EXPECT_EQ(w.write("new", 3, &done), 0);
+        }
+        if (c.content_after) EXPECT_EQ(test::read_file(c.path), c.content_after);
+    }
+    // Created read-only: the next open for writing is refused until the attribute goes.
+    const std::string made_locked = dir.file("made-locked.txt");
+    fs::Handle h = fs::fs_open(made_locked.c_str(), fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttrReadOnly);
+    ASSERT_NE(h, fs::kInvalidHandle);
+    fs::fs_close(h);
+    EXPECT_EQ(fs::fs_open(made_locked.c_str(), fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttrNormal),
+              fs::kInvalidHandle);
+    EXPECT_EQ(fs::fs_set_attributes(made_locked.c_str(), fs::kAttrNormal), 0);
+    EXPECT_EQ(fs::fs_set_attributes(made_locked.c_str(), fs::kAttrNormal), 0);  // already so
+    h = fs::fs_open(made_locked.c_str(), fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttrNormal);
+    EXPECT_NE(h, fs::kInvalidHandle);
+    if (h != fs::kInvalidHandle) fs::fs_close(h);
+    fs::fs_set_attributes(locked.c_str(), fs::kAttrNormal);
+}
+
 TEST(FileSystemTest, LookupsTimesAndDirectories) {
     test::TempDir dir;
     std::string sub = dir.file("Sub");

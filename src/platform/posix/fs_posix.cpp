@@ -20,7 +20,8 @@
 
 namespace {
 
-uint32_t g_last_error = 0;
+// Per thread, as the system's own last error is on Windows.
+thread_local uint32_t g_last_error = 0;
 bool g_long_names = true;
 
 bool parent_exists(const std::string& path) {
@@ -157,6 +158,17 @@ Handle fs_open(const char* name, uint32_t access, uint32_t /*share*/, uint32_t d
     case kTruncateExisting: flags |= O_TRUNC; break;
     default: posix::set_error(sys::ERROR_INVALID_PARAMETER_CODE); return kInvalidHandle;
     }
+    mode_t mode = (flags_and_attributes & kAttrReadOnly) ? 0444 : 0666;
+    // Most files an extraction creates are new: one exclusive create then does it all,
+    // with no read-only or directory check needed for a file that did not exist. Any
+    // failure takes the general path below, which decides as it always has.
+    if (disposition == kCreateAlways && writes) {
+        int fd = ::open(path.c_str(), flags | O_EXCL, mode);
+        if (fd >= 0) {
+            posix::set_error(sys::ERROR_SUCCESS_CODE);
+            return fd;
+        }
+    }
     // Windows refuses write access to a read-only file whoever asks; root here would be
     // let in, so the file's mode decides, not only the open's result.
     struct stat existing;
@@ -165,7 +177,6 @@ Handle fs_open(const char* name, uint32_t access, uint32_t /*share*/, uint32_t d
         posix::set_error(sys::ERROR_ACCESS_DENIED_CODE);
         return kInvalidHandle;
     }
-    mode_t mode = (flags_and_attributes & kAttrReadOnly) ? 0444 : 0666;
     int fd = ::open(path.c_str(), flags, mode);
     if (fd < 0) {
         posix::set_error_from_errno(errno, path);
@@ -388,6 +399,8 @@ int fs_set_attributes(const char* name, uint32_t attributes) {
         mode &= ~static_cast<mode_t>(0222);
     else
         mode |= 0222 & ~process_umask();
+    // Most often the mode is already right: no second system call.
+    if (mode == (st.st_mode & 07777)) return 0;
     if (::chmod(p.c_str(), mode) != 0) {
         posix::set_error_from_errno(errno, p);
         return 1;

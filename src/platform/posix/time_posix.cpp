@@ -1,5 +1,7 @@
 // DOS stamps against the system clock, in local time.
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "platform/dos_time.h"
 #include "platform/posix/posix_internal.h"
@@ -16,7 +18,9 @@ uint32_t dos_from_unix(time_t t) {
     return date << 16 | time;
 }
 
-time_t unix_from_dos(uint32_t dos) {
+namespace {
+
+time_t convert_dos(uint32_t dos) {
     struct tm tm = {};
     tm.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;
     tm.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
@@ -26,6 +30,32 @@ time_t unix_from_dos(uint32_t dos) {
     tm.tm_sec = static_cast<int>((dos & 0x1F) * 2);
     tm.tm_isdst = -1;
     return ::mktime(&tm);
+}
+
+// The last conversion, per thread: the files of one archive mostly share a few stamps,
+// and mktime reads the time zone again each call (a file lookup when TZ is not set). The
+// entry is kept for the TZ text it was made under.
+struct LastConversion {
+    bool valid = false;
+    uint32_t dos = 0;
+    time_t result = 0;
+    bool tz_set = false;
+    std::string tz;
+};
+
+}  // namespace
+
+time_t unix_from_dos(uint32_t dos) {
+    thread_local LastConversion last;
+    const char* tz = std::getenv("TZ");
+    const char* tz_text = tz ? tz : "";
+    if (last.valid && last.dos == dos && last.tz_set == (tz != nullptr) && last.tz == tz_text) return last.result;
+    last.result = convert_dos(dos);
+    last.dos = dos;
+    last.tz_set = tz != nullptr;
+    last.tz = tz_text;
+    last.valid = true;
+    return last.result;
 }
 
 }  // namespace posix

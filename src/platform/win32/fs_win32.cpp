@@ -39,6 +39,13 @@ namespace fs {
 
 Handle fs_open(const char* name, uint32_t access, uint32_t share, uint32_t disposition,
                uint32_t flags_and_attributes) {
+    // Most files an extraction creates are new: one exclusive create then does it all,
+    // with no read-only check needed for a file that did not exist. Any failure takes
+    // the general path below, which decides as it always has.
+    if (disposition == CREATE_ALWAYS && (access & GENERIC_WRITE)) {
+        HANDLE h = CreateFileA(name, access, share, nullptr, CREATE_NEW, flags_and_attributes, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return reinterpret_cast<Handle>(h);
+    }
     // A read-only file is never opened for writing, whatever the system's own check
     // lets through (Wine run by root would): the attribute decides, as on Windows.
     if (access & GENERIC_WRITE) {
