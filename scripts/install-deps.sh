@@ -8,7 +8,7 @@ packages=(cmake g++ make libgtest-dev googletest zip unzip p7zip-full
           fonts-wqy-microhei  # CJK glyphs for the dialog's screenshots under Wine
           zlib1g-dev libdeflate-dev libz-mingw-w64-dev libarchive-tools
           clang libclang-rt-14-dev python3 osslsigncode openssl
-          dpkg-dev file)  # dpkg-dev and file: CPack's .deb with its library dependencies
+          time dpkg-dev file)  # time: peak memory in the large-archive test; dpkg-dev and file: CPack's .deb with its library dependencies
 
 missing=()
 for p in "${packages[@]}"; do

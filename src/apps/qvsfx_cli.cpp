@@ -70,7 +70,7 @@ void print_authentic(const char* code, const char* owner, const char* details) {
     if (*details) print_line(details);
 }
 
-void echo_progress(uint32_t done, uint32_t total) {
+void echo_progress(uint64_t done, uint64_t total) {
     if (g_events) g_events->progress(done, total);
 }
 
@@ -102,7 +102,8 @@ void list_directory(ArchiveSession& session) {
     for (uint32_t i = 0; i < session.entry_count(); ++i) {
         const CentralEntry& e = session.entries()[i];
         uint32_t d = e.dos_date(), t = e.dos_time();
-        std::printf("%10u %10u %-6u %04u-%02u-%02u %02u:%02u ", e.uncompressed_size(), e.compressed_size(),
+        std::printf("%10llu %10llu %-6u %04u-%02u-%02u %02u:%02u ", static_cast<unsigned long long>(e.uncompressed_size()),
+                    static_cast<unsigned long long>(e.compressed_size()),
                     e.method(), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11, (t >> 5) & 63);
         print_console_text(stdout, e.name(), e.name_length());
         std::fputc('\n', stdout);

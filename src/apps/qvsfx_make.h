@@ -28,9 +28,6 @@ constexpr int kExitUsage = 2;
 // The longest password: what the self-extractor's password prompt takes.
 constexpr size_t kPasswordMax = 31;
 
-// The self-extractor's archive reader takes fewer members than this.
-constexpr uint32_t kMemberLimit = kEntryLimit;
-
 // Shows "qvsfx-make: " and the formatted text on standard error; returns false, so that
 // a failing step can end with `return fail(...)`.
 bool fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -100,7 +97,7 @@ bool obtain_password(Settings& settings);
 bool to_program_text(const std::string& text, std::string* out);
 
 // The output, written to a temporary file beside the final name. Positions are whole-file
-// offsets; a ZIP archive cannot reach past 4 GiB, so neither can the file.
+// offsets, 64 bits wide (Zip64 takes them past 4 GiB).
 class Output {
 public:
     Output() = default;
@@ -135,9 +132,10 @@ private:
     uint32_t checksum_field_ = 0;
     bool write_checksum();
 };
+// What a plain ZIP archive addresses.
 constexpr uint64_t kZipLimit = 0xFFFFFFFFu;
 
-// Positions h at a whole-file offset below 4 GiB; false on failure.
+// Positions h at a whole-file offset; false on failure.
 bool seek_to(fs::Handle h, uint64_t position);
 
 // The folder part of a path ("." when it has none).
@@ -174,7 +172,7 @@ struct FolderEntry {
     bool directory = false;
     uint32_t dos_stamp = 0;
     uint32_t attributes = 0;
-    uint32_t size = 0;
+    uint64_t size = 0;
 };
 struct FolderWalk {
     std::vector<FolderEntry> entries;
@@ -197,17 +195,32 @@ struct Member {
     uint16_t version_needed = 10;
     uint32_t dos_stamp = 0;
     uint32_t crc = 0;
-    uint32_t compressed = 0;
-    uint32_t uncompressed = 0;
+    uint64_t compressed = 0;
+    uint64_t uncompressed = 0;
     uint32_t external_attributes = 0;
-    uint32_t local_offset = 0;
+    uint64_t local_offset = 0;
+    // The local header carries both sizes in a Zip64 extra field: set before the data is
+    // written for a file that may reach 4 GiB, so the header keeps its length when it is
+    // written again with the sizes.
+    bool zip64_local = false;
 };
+// Zip64 records are written only where a value does not fit its 32-bit (or, for the
+// member count, 16-bit) field.
+constexpr uint64_t kZip64Threshold = 0xFFFFFFFFu;
+constexpr uint64_t kZip64CountThreshold = 0xFFFFu;
+// A file at least this large may deflate to 4 GiB or more: its local header reserves
+// the Zip64 sizes.
+constexpr uint64_t kZip64LocalFrom = 0xFF000000u;
 std::string local_header(const Member& m);
 std::string central_header(const Member& m);
-// The end record of a one-disk archive, with comment.
-std::string end_record(uint32_t entries, uint32_t directory_size, uint32_t directory_offset,
+// The end of a one-disk archive: a Zip64 end record and locator when the count, the
+// directory's size or its offset need them, then the end record with comment.
+std::string end_record(uint64_t entries, uint64_t directory_size, uint64_t directory_offset,
                        const std::string& comment);
 
+// Before anything is written: every file of the walk opens, and the output's volume has
+// room for the least the archive takes; false, with the reason shown, otherwise.
+bool check_before_packing(const Settings& settings, const FolderWalk& walk);
 // Packs the walked folder behind the front part.
 bool pack_folder(Output& out, const Settings& settings, const FolderWalk& walk);
 // Takes the ZIP archive settings.input as it is, with its offsets moved behind the

@@ -46,6 +46,7 @@ int build(Settings& s) {
     // The folder is walked before the temporary file exists, so it cannot be packed.
     FolderWalk walk;
     if (folder && !walk_folder(s, guard, &walk)) return kExitFailed;
+    if (folder && !check_before_packing(s, walk)) return kExitFailed;
     settle_stamps(&walk, s.source_date_epoch);
     choose_directories(s, folder, walk);
     if ((s.password_from_terminal || !s.password_file.empty()) && !obtain_password(s)) return kExitFailed;

@@ -41,11 +41,7 @@ void note(const char* format, ...) {
 }
 
 bool seek_to(fs::Handle h, uint64_t position) {
-    // A distance from the start is a signed 32-bit number on Windows: two steps past 2 GiB.
-    constexpr uint64_t kStep = 0x7FFFFFFF;
-    if (position <= kStep) return fs::fs_seek(h, static_cast<int32_t>(position), nullptr, fs::kSeekBegin) == 0;
-    return fs::fs_seek(h, static_cast<int32_t>(kStep), nullptr, fs::kSeekBegin) == 0 &&
-           fs::fs_seek(h, static_cast<int32_t>(position - kStep), nullptr, fs::kSeekCurrent) == 0;
+    return fs::fs_seek(h, static_cast<int64_t>(position), nullptr, fs::kSeekBegin) == 0;
 }
 
 Output::~Output() {
@@ -76,8 +72,6 @@ bool Output::open(const std::string& final_name) {
 }
 
 bool Output::write(const void* bytes, size_t count) {
-    if (position_ + count > kZipLimit)
-        return fail("%s would pass 4 GiB, the most that a ZIP archive addresses", final_name_.c_str());
     const auto* p = static_cast<const uint8_t*>(bytes);
     while (count > 0) {
         uint32_t chunk = count > 0x100000 ? 0x100000 : static_cast<uint32_t>(count);

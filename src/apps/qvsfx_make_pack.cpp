@@ -37,7 +37,6 @@ public:
     bool read(uint8_t* buffer, uint32_t* got) {
         if (fs::fs_read(handle_, buffer, kChunk, got) != 0) return fail("cannot read %s", entry_.path.c_str());
         total_ += *got;
-        if (total_ > kZipLimit) return fail("%s is 4 GiB or more, more than a ZIP member holds", entry_.path.c_str());
         return true;
     }
     uint64_t total() const { return total_; }
@@ -108,8 +107,8 @@ bool Packer::deflate_pass(const FolderEntry& e, Source& src, Member* m, bool* he
     *helped = r.helped;
     if (!*helped) return true;
     m->crc = r.crc;
-    m->uncompressed = static_cast<uint32_t>(r.total);
-    m->compressed = static_cast<uint32_t>(r.packed);
+    m->uncompressed = r.total;
+    m->compressed = r.packed;
     return true;
 }
 
@@ -126,8 +125,8 @@ bool Packer::put_compressed(Compressed& c, Member* m, bool* helped) {
     if (!c.deflated) return true;
     if (!put(c.data.data(), c.data.size())) return false;
     m->crc = c.crc;
-    m->uncompressed = static_cast<uint32_t>(c.total);
-    m->compressed = static_cast<uint32_t>(c.data.size());
+    m->uncompressed = c.total;
+    m->compressed = c.data.size();
     return true;
 }
 
@@ -140,7 +139,7 @@ bool Packer::store_pass(const FolderEntry&, Source& src, Member* m) {
         if (!put(in_, got)) return false;
     } while (got != 0);
     m->crc = static_cast<uint32_t>(crc);
-    m->uncompressed = m->compressed = static_cast<uint32_t>(src.total());
+    m->uncompressed = m->compressed = src.total();
     return true;
 }
 
@@ -154,7 +153,8 @@ bool Packer::add(const FolderEntry& e, size_t index, Member* m) {
     m->version_made_by = utf8 ? kMadeByNtfs : kMadeByFat;
     m->dos_stamp = e.dos_stamp;
     m->external_attributes = e.attributes;
-    m->local_offset = static_cast<uint32_t>(out_.position());
+    m->local_offset = out_.position();
+    m->zip64_local = e.size >= kZip64LocalFrom;
     progress_.file(e.name, e.size);
     Compressed* ahead = prepared(e, index);
     if (e.directory) return out_.write(local_header(*m));
@@ -199,6 +199,9 @@ bool Packer::add(const FolderEntry& e, size_t index, Member* m) {
         m->compressed += kEncryptionHeaderSize;
     }
     m->version_needed = m->method == 8 || encryptor_ ? 20 : 10;
+    // A file that grew past 4 GiB while it was packed has no room for its sizes.
+    if (!m->zip64_local && (m->compressed >= kZip64Threshold || m->uncompressed >= kZip64Threshold))
+        return fail("%s changed while it was packed", e.path.c_str());
     uint64_t end = out_.position();
     return out_.seek(m->local_offset) && out_.write(local_header(*m)) && out_.seek(end);
 }
@@ -229,8 +232,7 @@ bool pack_folder(Output& out, const Settings& settings, const FolderWalk& walk) 
     for (const Member& m : members)
         if (!out.write(central_header(m))) return false;
     uint64_t directory_size = out.position() - directory_offset;
-    return out.write(end_record(static_cast<uint32_t>(members.size()), static_cast<uint32_t>(directory_size),
-                                static_cast<uint32_t>(directory_offset), settings.comment));
+    return out.write(end_record(members.size(), directory_size, directory_offset, settings.comment));
 }
 
 }  // namespace make

@@ -82,7 +82,7 @@ private:
         e.directory = (f.attributes & fs::kAttrDirectory) != 0;
         e.dos_stamp = f.modified;
         e.attributes = f.attributes & kKeptAttributes;
-        e.size = e.directory ? 0 : f.size;
+        e.size = e.directory ? 0 : static_cast<uint64_t>(f.size_high) << 32 | f.size;
         if (!e.directory) {
             // Reading a named pipe waits for a writer, a device may never end: neither
             // is a file to pack.
@@ -140,9 +140,6 @@ private:
 bool walk_folder(const Settings& settings, const OutputGuard& guard, FolderWalk* walk) {
     Walker walker(settings, guard, *walk);
     if (!walker.root(settings.input)) return false;
-    if (walk->entries.size() >= kMemberLimit)
-        return fail("%s holds %u files and folders; a self-extractor reads at most %u", settings.input.c_str(),
-                    static_cast<unsigned>(walk->entries.size()), kMemberLimit - 1);
     return true;
 }
 

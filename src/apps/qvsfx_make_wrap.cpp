@@ -19,18 +19,15 @@ namespace make {
 
 namespace {
 
-constexpr uint32_t kZip64Locator = 0x07064B50;
-constexpr uint32_t kZip64LocatorSize = 20;
-
 uint32_t header_total(const CentralEntry& e) {
     return static_cast<uint32_t>(zip::kCentralSize) + e.stored_name_length() + e.extra_length() + e.comment_length();
 }
 
 // Exactly count bytes of the reader's file at position.
-bool read_at(ZipReader& reader, uint32_t position, void* buffer, uint32_t count) {
+bool read_at(ZipReader& reader, uint64_t position, void* buffer, uint32_t count) {
     FileStream& in = *reader.stream();
     uint32_t got = 0;
-    in.seek(static_cast<int32_t>(position), fs::kSeekBegin);
+    in.seek(static_cast<int64_t>(position), fs::kSeekBegin);
     return in.position() == position && in.read(buffer, count, &got) == 0 && got == count;
 }
 
@@ -40,13 +37,11 @@ const char* unsupported(ZipReader& reader) {
     if (zip::load_le16(e + zip::kEndDisk) != 0 || zip::load_le16(e + zip::kEndDirectoryDisk) != 0 ||
         zip::load_le16(e + zip::kEndEntriesHere) != zip::load_le16(e + zip::kEndEntriesTotal))
         return "%s is a spanned archive; give the whole archive in one file";
-    uint8_t locator[4];
-    uint32_t end = reader.end_record_offset();
-    if (zip::load_le16(e + zip::kEndEntriesTotal) == 0xFFFF || zip::load_le32(e + zip::kEndDirectorySize) == 0xFFFFFFFF ||
-        zip::load_le32(e + zip::kEndDirectoryOffset) == 0xFFFFFFFF ||
-        (end >= kZip64LocatorSize && read_at(reader, end - kZip64LocatorSize, locator, 4) &&
-         zip::load_le32(locator) == kZip64Locator))
-        return "%s is a Zip64 archive, which a self-extractor cannot read";
+    // Moving a Zip64 archive's offsets would mean rewriting its Zip64 records and extra
+    // fields; qvsfx-make packs the folder itself instead.
+    if (reader.directory_place().zip64 || zip::load_le16(e + zip::kEndEntriesTotal) == 0xFFFF ||
+        zip::load_le32(e + zip::kEndDirectorySize) == 0xFFFFFFFF || zip::load_le32(e + zip::kEndDirectoryOffset) == 0xFFFFFFFF)
+        return "%s is a Zip64 archive; qvsfx-make wraps only plain ZIP archives (unpack it and pack the folder)";
     return nullptr;
 }
 
@@ -69,22 +64,21 @@ bool wrap_zip(Output& out, const Settings& settings) {
         return fail("cannot read %s", name);
     }
     if (const char* why = unsupported(reader)) return fail(why, name);
-    if (fault.kind() == Fault::Kind::Archive && fault.archive_fault() == ArchiveFault::TooManyFiles)
-        return fail("%s holds %u members; a self-extractor reads at most %u", name,
-                    zip::load_le16(reader.end_record() + zip::kEndEntriesTotal), kMemberLimit - 1);
     if (fault) return fail("%s is damaged: %s", name, fault.kind() == Fault::Kind::Archive
                                                            ? message_text(fault.archive_fault())
                                                            : message_text(fault.error()));
 
     // The members' bytes run from the first local header to the directory.
-    uint32_t shift = reader.offset_shift();
-    uint32_t directory_start = zip::load_le32(reader.end_record() + zip::kEndDirectoryOffset) + shift;
-    uint32_t archive_start = directory_start;
+    uint64_t shift = reader.offset_shift();
+    uint64_t directory_start = zip::load_le32(reader.end_record() + zip::kEndDirectoryOffset) + shift;
+    uint64_t archive_start = directory_start;
     std::string directory;
     for (uint32_t i = 0; i < reader.entry_count(); ++i) {
         const CentralEntry& e = reader.entries()[i];
-        if (e.local_offset() == 0xFFFFFFFF || e.compressed_size() == 0xFFFFFFFF || e.uncompressed_size() == 0xFFFFFFFF)
-            return fail("%s is a Zip64 archive, which a self-extractor cannot read", name);
+        if (e.stored_u32(zip::kCentralLocalOffset) == zip::kZip64Marker32 ||
+            e.stored_u32(zip::kCentralCompressedSize) == zip::kZip64Marker32 ||
+            e.stored_u32(zip::kCentralUncompressedSize) == zip::kZip64Marker32)
+            return fail("%s is a Zip64 archive; qvsfx-make wraps only plain ZIP archives (unpack it and pack the folder)", name);
         if (e.local_offset() + shift + zip::kLocalSize > directory_start || reader.open_member(e))
             return fail("%s is damaged: the local header of member %u is not where the directory says", name, i + 1);
         archive_start = std::min(archive_start, e.local_offset() + shift);
@@ -96,7 +90,7 @@ bool wrap_zip(Output& out, const Settings& settings) {
     uint64_t new_start = out.position();
     auto moved = [&](uint64_t old_position) { return old_position - archive_start + new_start; };
     if (moved(reader.end_record_offset()) > kZipLimit)
-        return fail("%s would pass 4 GiB, the most a ZIP archive addresses", name);
+        return fail("%s would pass 4 GiB, which only a Zip64 archive addresses; pack the folder instead", name);
     auto* d = reinterpret_cast<uint8_t*>(directory.data());
     for (size_t at = 0; at < directory.size();) {
         CentralEntry e(d + at);
@@ -105,8 +99,8 @@ bool wrap_zip(Output& out, const Settings& settings) {
     }
 
     std::string chunk(1 << 20, '\0');
-    for (uint32_t pos = archive_start; pos < directory_start;) {
-        uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(chunk.size()), directory_start - pos);
+    for (uint64_t pos = archive_start; pos < directory_start;) {
+        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(chunk.size(), directory_start - pos));
         if (!read_at(reader, pos, chunk.data(), n)) return fail("cannot read %s", name);
         if (!out.write(chunk.data(), n)) return false;
         pos += n;

@@ -19,16 +19,6 @@ uint32_t header_total(const uint8_t* header) {
            zip::load_le16(header + zip::kCentralCommentLength);
 }
 
-// An end record that claims an empty archive yet does not stand right behind its (empty)
-// directory is not this archive's: the self-extractor's program image carries such a
-// record as its "new archive" template, and taking it would turn a self-extractor whose
-// own end record is damaged into an empty archive, a failure shown as success.
-bool phantom_empty_archive(const uint8_t* record, uint32_t offset) {
-    return zip::load_le16(record + zip::kEndEntriesTotal) == 0 && zip::load_le16(record + zip::kEndDisk) == 0 &&
-           zip::load_le32(record + zip::kEndDirectoryOffset) + zip::load_le32(record + zip::kEndDirectorySize) !=
-               offset;
-}
-
 }  // namespace
 
 Fault ZipReader::read_end_record() {
@@ -41,91 +31,88 @@ Fault ZipReader::read_end_record() {
         if (Fault fault = reopen_archive()) return fault;
         if (file_size_ < zip::kEndSize) return Fault(ArchiveFault::FileTooSmall);
     }
-    // A read that fails here ends the scan with the read's fault.
-    Fault read_fault;
-    auto read_at = [this, &read_fault](uint32_t offset, uint8_t* buffer, uint32_t count) {
-        uint32_t got = 0;
-        if (read_fault) return got;
-        stream_->seek(static_cast<int32_t>(offset), fs::kSeekBegin);
-        read_fault = read_archive(buffer, count, &got);
-        return read_fault ? 0u : got;
-    };
-    uint32_t offset = 0;
-    uint8_t record[zip::kEndSize];
-    for (uint32_t limit = file_size_;;) {
-        bool found = scan_for_end_record(limit, read_at, &offset, record);
-        if (read_fault) return read_fault;
-        if (!found) return Fault(ArchiveFault::NoEndRecord);
-        if (!phantom_empty_archive(record, offset)) break;
-        limit = offset + static_cast<uint32_t>(zip::kEndSize) - 1;  // go on below it
-    }
-
     free_directory();
+    uint64_t offset = 0;
+    uint8_t record[zip::kEndSize];
+    if (Fault fault = choose_end_record(&offset, record)) return fault;
+
     end_offset_ = offset;
-    shift_ = 0;
-    uint32_t directory_end = zip::load_le32(record + zip::kEndDirectoryOffset) +
-                             zip::load_le32(record + zip::kEndDirectorySize);
-    if (options_.accept_shifted_start && directory_end < offset) shift_ = offset - directory_end;
     uint32_t comment_length = zip::load_le16(record + zip::kEndCommentLength);
     // Zeroed, so that a comment cut short by the end of the file leaves nothing undefined.
     end_record_.reset(new (std::nothrow) uint8_t[zip::kEndSize + comment_length + 1]());
     if (!end_record_) return Fault(ErrorCode::OutOfMemory);
     std::memcpy(end_record_.get(), record, zip::kEndSize);
     if (comment_length != 0) {
-        stream_->seek(static_cast<int32_t>(offset + zip::kEndSize), fs::kSeekBegin);
+        seek_to(offset + zip::kEndSize);
         if (Fault fault = read_archive(end_record_.get() + zip::kEndSize, comment_length, &comment_read_)) return fault;
     }
     return read_central_directory();
 }
 
 Fault ZipReader::read_central_directory() {
-    const uint8_t* end = end_record_.get();
-    entry_count_ = zip::load_le16(end + zip::kEndEntriesTotal);
-    if (entry_count_ == 0) return Fault();
-    if (entry_count_ >= kEntryLimit) return Fault(ArchiveFault::TooManyFiles, full_path_);
+    const DirectoryPlace& place = place_;
+    entry_count_ = 0;
+    if (place.count == 0) return Fault();
+    if (place.disk != 0 && drive_type_of(full_path_) == fs::kDriveRemovable) spanned_ = true;
+    uint64_t start = place.offset + shift_;
+    // Headers take 46 bytes at least: a count that the whole file cannot hold is a lying
+    // record, and one that the directory cannot hold means headers are missing. So the
+    // entry array never grows beyond what the directory's bytes could describe. (Products
+    // rather than quotients: no 64-bit division routine in the 32-bit self-extractor.)
+    // A spanned set's directory may lie across volumes: its recorded size is the bound.
+    uint64_t whole = spanned_ ? place.size : file_size_;
+    if (place.count > UINT32_MAX / sizeof(CentralEntry) || place.count * zip::kCentralSize > whole)
+        return Fault(ArchiveFault::TooManyFiles, full_path_);
+    if (!spanned_ && start + place.size > file_size_) return Fault(ArchiveFault::PrematureEnd);
+    // The directory runs up to the record behind it, also where its recorded size is too
+    // small for the headers it counts (7-Zip and Go read those headers too).
+    uint64_t room = place.size;
+    if (!spanned_ && place.record_at > start && place.record_at - start > room) room = place.record_at - start;
+    if (!spanned_ && place.count * zip::kCentralSize > room) return Fault(ArchiveFault::NoEndRecord);
+    entry_count_ = static_cast<uint32_t>(place.count);
     entries_.reset(new (std::nothrow) CentralEntry[entry_count_]);
     if (!entries_) return Fault(ArchiveFault::DirectoryMemory);
 
-    uint16_t end_disk = zip::load_le16(end + zip::kEndDisk);
-    uint16_t directory_disk = zip::load_le16(end + zip::kEndDirectoryDisk);
-    if (end_disk != 0 && drive_type_of(full_path_) == fs::kDriveRemovable) spanned_ = true;
     if (spanned_) {
-        if (end_disk != directory_disk)
-            if (Fault fault = switch_volume(*this, directory_disk)) return fault;
-        current_disk_ = directory_disk;
+        if (place.disk != place.directory_disk)
+            if (Fault fault = switch_volume(*this, static_cast<uint16_t>(place.directory_disk))) return fault;
+        current_disk_ = static_cast<uint16_t>(place.directory_disk);
     }
 
-    stream_->seek(static_cast<int32_t>(zip::load_le32(end + zip::kEndDirectoryOffset) + shift_), fs::kSeekBegin);
-    uint32_t remaining = zip::load_le32(end + zip::kEndDirectorySize);
-    uint32_t previous_offset = 0;
+    seek_to(start);
+    uint64_t remaining = room;
+    uint64_t previous_offset = 0;
     uint32_t taken = 0;
     sorted_ = true;
-    while (remaining != 0) {
+    while (remaining != 0 && taken < entry_count_) {
         uint32_t size = 0;
         if (Fault fault = read_directory_block(remaining, &size)) return fault;
         if (Fault fault = parse_block(*blocks_, &taken, &previous_offset)) return fault;
         remaining -= size;
     }
     if (taken < entry_count_) return Fault(ArchiveFault::NoEndRecord);
-    ArchivePlace directory{spanned_ ? directory_disk : 0u, zip::load_le32(end + zip::kEndDirectoryOffset)};
-    if (!bounds_.build(entries_.get(), entry_count_, spanned_, directory, zip::load_le32(end + zip::kEndDirectorySize)))
+    // The directory as read: its headers may run past a recorded size that is too small.
+    ArchivePlace directory{spanned_ ? place.directory_disk : 0u, place.offset};
+    if (!bounds_.build(entries_.get(), entry_count_, spanned_, directory, room))
         return Fault(ArchiveFault::DirectoryMemory);
     return Fault();
 }
+
+void ZipReader::seek_to(uint64_t position) { stream_->seek(static_cast<int64_t>(position), fs::kSeekBegin); }
 
 // Reads the next block of at most 65,368 directory bytes and links it at the head of
 // the list. Unless it is the directory's last block, it is trimmed to whole headers and
 // the stream moved back so that a cut header is read whole with the next block.
 // *consumed tells the directory bytes the block took.
-Fault ZipReader::read_directory_block(uint32_t remaining, uint32_t* consumed) {
-    uint32_t size = remaining < zip::kDirectoryBlockMax ? remaining : zip::kDirectoryBlockMax;
+Fault ZipReader::read_directory_block(uint64_t remaining, uint32_t* consumed) {
+    uint32_t size = remaining < zip::kDirectoryBlockMax ? static_cast<uint32_t>(remaining) : zip::kDirectoryBlockMax;
     bool volume_limited = false;
     if (spanned_) {
-        uint32_t left = file_size_ > stream_->position() ? file_size_ - stream_->position() : 0;
+        uint64_t left = file_size_ > stream_->position() ? file_size_ - stream_->position() : 0;
         // A block that takes the volume's last byte ends there, also when it is a whole
         // block (65,368 bytes) that the volume happens to end with.
         if (left <= size) {
-            size = left;
+            size = static_cast<uint32_t>(left);
             volume_limited = true;
         }
     }
@@ -154,7 +141,7 @@ Fault ZipReader::read_directory_block(uint32_t remaining, uint32_t* consumed) {
             // Without a header boundary inside the block (one header longer than a block,
             // or one split across volumes) no progress is possible.
             if (k == 0) return Fault(ArchiveFault::NoEndRecord);
-            stream_->seek(-static_cast<int32_t>(size - k), fs::kSeekCurrent);
+            stream_->seek(-static_cast<int64_t>(size - k), fs::kSeekCurrent);
             std::memset(data + k, 0, size - k);
             size = k;
         }
@@ -167,7 +154,7 @@ Fault ZipReader::read_directory_block(uint32_t remaining, uint32_t* consumed) {
 // Takes the headers of a block into the entry array; *taken counts the entries so far.
 // Bytes between headers that are not a signature are skipped one at a time; headers
 // beyond the end record's count are ignored.
-Fault ZipReader::parse_block(const DirectoryBlock& block, uint32_t* taken, uint32_t* previous_offset) {
+Fault ZipReader::parse_block(const DirectoryBlock& block, uint32_t* taken, uint64_t* previous_offset) {
     uint8_t* data = block.bytes.get();
     uint32_t length = block.length;
     for (uint32_t pos = 0; pos < length && *taken < entry_count_;) {

@@ -23,8 +23,10 @@ public:
     // Date in the high 16 bits, time in the low 16 bits.
     uint32_t dos_stamp() const { return static_cast<uint32_t>(dos_date()) << 16 | dos_time(); }
     uint32_t crc() const { return u32(zip::kCentralCrc); }
-    uint32_t compressed_size() const { return u32(zip::kCentralCompressedSize); }
-    uint32_t uncompressed_size() const { return u32(zip::kCentralUncompressedSize); }
+    // Sizes and the local offset in full: a field stored as all ones takes its 64-bit
+    // value from the Zip64 extra field (as stored when that field lacks it).
+    uint64_t compressed_size() const { return wide(zip::kCentralCompressedSize); }
+    uint64_t uncompressed_size() const { return wide(zip::kCentralUncompressedSize); }
     // The stored name's length in the header.
     uint16_t stored_name_length() const { return u16(zip::kCentralNameLength); }
     uint16_t extra_length() const { return u16(zip::kCentralExtraLength); }
@@ -32,7 +34,11 @@ public:
     uint16_t disk_start() const { return u16(zip::kCentralDiskStart); }
     uint16_t internal_attributes() const { return u16(zip::kCentralInternalAttributes); }
     uint32_t external_attributes() const { return u32(zip::kCentralExternalAttributes); }
-    uint32_t local_offset() const { return u32(zip::kCentralLocalOffset); }
+    uint64_t local_offset() const { return wide(zip::kCentralLocalOffset); }
+    // The 32-bit fields exactly as stored.
+    uint32_t stored_u32(size_t offset) const { return u32(offset); }
+    // A directory member: a name ending in "/", or the MS-DOS directory attribute.
+    bool is_directory() const;
 
     // The name's bytes as stored, in whatever encoding the writer used.
     const char* stored_name() const { return reinterpret_cast<const char*>(header_ + zip::kCentralSize); }
@@ -52,6 +58,7 @@ public:
 private:
     uint16_t u16(size_t offset) const { return zip::load_le16(header_ + offset); }
     uint32_t u32(size_t offset) const { return zip::load_le32(header_ + offset); }
+    uint64_t wide(size_t offset) const;
 
     uint8_t* header_ = nullptr;
     const char* name_ = nullptr;

@@ -15,22 +15,23 @@ constexpr uint32_t kEndScanWindow = 1024;
 constexpr uint32_t kEndScanStep = kEndScanWindow - zip::kEndSize;
 
 // read_at(offset, buffer, count) returns the bytes read. On a hit, the record's 22
-// bytes are copied to record and its offset returned through offset.
+// bytes are copied to record and its offset returned through offset. file_size may be
+// any limit below the file's size: the scan then looks for a record that ends before it.
 template <typename ReadAt>
-bool scan_for_end_record(uint32_t file_size, ReadAt read_at, uint32_t* offset,
+bool scan_for_end_record(uint64_t file_size, ReadAt read_at, uint64_t* offset,
                          uint8_t record[zip::kEndSize]) {
     if (file_size < zip::kEndSize) return false;
     uint8_t window[kEndScanWindow];
-    uint32_t start = file_size > kEndScanWindow ? file_size - kEndScanWindow : 0;
+    uint64_t start = file_size > kEndScanWindow ? file_size - kEndScanWindow : 0;
     for (;;) {
-        uint32_t want = file_size - start < kEndScanWindow ? file_size - start : kEndScanWindow;
+        uint32_t want = file_size - start < kEndScanWindow ? static_cast<uint32_t>(file_size - start) : kEndScanWindow;
         uint32_t got = read_at(start, window, want);
         if (got >= zip::kEndSize) {
             // Offsets got - 22 down to 0 of the window.
             const uint8_t* hit = find_signature_backward(zip::kEndSignature, window,
                                                          got - static_cast<uint32_t>(zip::kEndSize) + 4);
             if (hit) {
-                *offset = start + static_cast<uint32_t>(hit - window);
+                *offset = start + static_cast<uint64_t>(hit - window);
                 for (size_t i = 0; i < zip::kEndSize; ++i) record[i] = hit[i];
                 return true;
             }

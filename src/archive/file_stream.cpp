@@ -39,12 +39,12 @@ int FileStream::is_open() const { return handle_ != fs::kInvalidHandle ? 1 : 0; 
 
 uint32_t FileStream::size() const { return info_.size; }
 
-uint32_t FileStream::seek(int32_t distance, int origin) {
+uint64_t FileStream::seek(int64_t distance, int origin) {
     // The reader moves to each member's local header, most often where the last member's
     // data ended: no system call then (the position follows every read, write and move).
-    if (origin == fs::kSeekBegin && static_cast<uint32_t>(distance) == position_ && handle_ != fs::kInvalidHandle)
+    if (origin == fs::kSeekBegin && static_cast<uint64_t>(distance) == position_ && handle_ != fs::kInvalidHandle)
         return position_;
-    uint32_t offset = 0;
+    uint64_t offset = 0;
     if (fs::fs_seek(handle_, distance, &offset, origin) == 0) position_ = offset;
     return position_;
 }

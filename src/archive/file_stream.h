@@ -21,20 +21,21 @@ public:
     virtual int write(const void* buffer, uint32_t count, uint32_t* bytes_written, uint32_t ignored = 0);
     virtual int is_open() const;
     virtual uint32_t size() const;
-    virtual uint32_t seek(int32_t distance, int origin);
+    // Returns the new offset; a refused move leaves the position as it was.
+    virtual uint64_t seek(int64_t distance, int origin);
     virtual int rewind();
     virtual int truncate();
     virtual void close();
     virtual ~FileStream();
 
-    uint32_t position() const { return position_; }
+    uint64_t position() const { return position_; }
     const char* name() const { return name_; }
     fs::Handle handle() const { return handle_; }
     const fs::FileInfo& info() const { return info_; }
     void set_warnings(WarningSink* warnings) { warnings_ = warnings; }
 
 private:
-    uint32_t position_ = 0;
+    uint64_t position_ = 0;
     char name_[fs::kPathMax] = {};
     fs::Handle handle_ = fs::kInvalidHandle;
     fs::FileInfo info_;

@@ -5,7 +5,7 @@
 Fault ZipReader::open_member(const CentralEntry& entry) {
     if (spanned_ && entry.disk_start() != current_disk_)
         if (Fault fault = switch_volume(*this, entry.disk_start())) return fault;
-    stream_->seek(static_cast<int32_t>(entry.local_offset() + shift_), fs::kSeekBegin);
+    seek_to(entry.local_offset() + shift_);
     uint8_t local[zip::kLocalSize];
     if (Fault fault = read_archive_exact(local, sizeof local)) return fault;
     bool descriptor = zip::load_le16(local + zip::kLocalFlags) & zip::kFlagDataDescriptor;

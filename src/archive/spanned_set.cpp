@@ -39,15 +39,15 @@ int check_spanned_set(ZipReader& session) {
     if (fs::fs_read(h, head, sizeof head, &got) == 0 && has_spanning_marker(head, got)) {
         result = kFirstVolume;
     } else {
-        uint32_t size = 0;
+        uint64_t size = 0;
         fs::fs_seek(h, 0, &size, fs::kSeekEnd);
-        auto read_at = [h](uint32_t offset, uint8_t* buffer, uint32_t count) {
+        auto read_at = [h](uint64_t offset, uint8_t* buffer, uint32_t count) {
             uint32_t n = 0;
-            if (fs::fs_seek(h, static_cast<int32_t>(offset), nullptr, fs::kSeekBegin) != 0) return 0u;
+            if (fs::fs_seek(h, static_cast<int64_t>(offset), nullptr, fs::kSeekBegin) != 0) return 0u;
             fs::fs_read(h, buffer, count, &n);
             return n;
         };
-        uint32_t offset = 0;
+        uint64_t offset = 0;
         uint8_t record[zip::kEndSize];
         if (scan_for_end_record(size, read_at, &offset, record) && zip::load_le16(record + zip::kEndDisk) != 0)
             result = kOtherVolume;

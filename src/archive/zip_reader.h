@@ -42,18 +42,30 @@ struct DirectoryBlock {
     std::unique_ptr<uint8_t[]> bytes;
 };
 
-// How a reader takes the archive. The engine's defaults read as the self-extractor
-// always has; qvsfx-make reads the stored bytes as they are.
+// Where an end record puts the directory, from the traditional record or, when a
+// Zip64 locator and record stand before it, from the Zip64 record (whose 64-bit counts,
+// sizes and offsets hold also where the traditional fields are all ones or lie).
+struct DirectoryPlace {
+    uint64_t offset = 0;     // as recorded
+    uint64_t size = 0;       // as recorded
+    uint64_t count = 0;      // total entries
+    uint64_t record_at = 0;  // where the record that follows the directory starts
+    uint32_t disk = 0;
+    uint32_t directory_disk = 0;
+    bool zip64 = false;
+};
+
+// How a reader takes the archive. qvsfx-make reads the stored bytes as they are.
 struct ReaderOptions {
     // Each member's UTF-8 name is decoded beside its entry as the directory is read
     // (the stored bytes never change). Off: the names are the stored bytes.
     bool convert_names = true;
     // An archive whose recorded offsets count from its own start although data lies in
-    // front of it (a .zip appended to another file) is read at the shifted positions:
-    // the directory where the end record says it ends, every member by the same
-    // amount. Off: offsets are positions in the whole file, and such an archive has
-    // no directory where its end record says (ArchiveFault 63).
-    bool accept_shifted_start = false;
+    // front of it (a .zip appended to another file, `cat stub a.zip`) is read at the
+    // shifted positions: the directory where the end record says it ends, every member
+    // by the same amount, as unzip does. Offsets that are whole-file positions are
+    // tried first. Off: only whole-file positions.
+    bool accept_shifted_start = true;
 };
 
 class ZipReader {
@@ -83,6 +95,8 @@ public:
     // a member whose header or data overlaps another member's or the directory is
     // refused as a corrupt local header (65).
     Fault open_member(const CentralEntry& entry);
+    // Moves the stream to a whole-file position.
+    void seek_to(uint64_t position);
     // Up to count bytes, continuing on the next volume of a spanned set; *got tells how
     // many arrived (61 on a failed read).
     Fault read_archive(void* buffer, uint32_t count, uint32_t* got);
@@ -94,7 +108,7 @@ public:
     const char* name() const { return name_; }
     const char* full_path() const { return full_path_; }
     const char* given_name() const { return given_name_; }
-    uint32_t file_size() const { return file_size_; }
+    uint64_t file_size() const { return file_size_; }
     bool sorted() const { return sorted_; }
     uint32_t entry_count() const { return entry_count_; }
     CentralEntry* entries() { return entries_.get(); }
@@ -108,10 +122,12 @@ public:
     const char* archive_comment() const;
     uint32_t archive_comment_length() const { return comment_read_; }
     // Where the end record starts in the file.
-    uint32_t end_record_offset() const { return end_offset_; }
+    uint64_t end_record_offset() const { return end_offset_; }
     // What every recorded offset falls short of the file position (0 unless
     // accept_shifted_start found data in front of an archive that ignores it).
-    uint32_t offset_shift() const { return shift_; }
+    uint64_t offset_shift() const { return shift_; }
+    // The directory as the chosen end record (or its Zip64 record) places it.
+    const DirectoryPlace& directory_place() const { return place_; }
 
     // Used by the spanned-set code when volumes change.
     void drop_stream() { stream_.reset(); }
@@ -122,8 +138,11 @@ private:
     Fault find_archive(bool* found);
     void free_directory();
     Fault read_central_directory();
-    Fault read_directory_block(uint32_t remaining, uint32_t* consumed);
-    Fault parse_block(const DirectoryBlock& block, uint32_t* taken, uint32_t* previous_offset);
+    Fault choose_end_record(uint64_t* offset, uint8_t record[zip::kEndSize]);
+    Fault judge_candidate(uint64_t offset, const uint8_t* record, DirectoryPlace* place, bool* usable);
+    Fault read_at(uint64_t position, void* buffer, uint32_t count, uint32_t* got);
+    Fault read_directory_block(uint64_t remaining, uint32_t* consumed);
+    Fault parse_block(const DirectoryBlock& block, uint32_t* taken, uint64_t* previous_offset);
     Fault take_header(uint8_t* header, uint32_t slot);
 
     ReaderHost* host_ = nullptr;
@@ -133,14 +152,15 @@ private:
     char given_name_[kPathMax] = {};
     fs::Handle search_ = fs::kInvalidHandle;
     bool search_started_ = false;
-    uint32_t file_size_ = 0;
+    uint64_t file_size_ = 0;
     bool sorted_ = false;
     uint32_t entry_count_ = 0;
     DirectoryBlock* blocks_ = nullptr;
     std::unique_ptr<uint8_t[]> end_record_;
     uint32_t comment_read_ = 0;
-    uint32_t end_offset_ = 0;
-    uint32_t shift_ = 0;
+    uint64_t end_offset_ = 0;
+    uint64_t shift_ = 0;
+    DirectoryPlace place_;
     std::unique_ptr<CentralEntry[]> entries_;
     NameStore names_;
     MemberBounds bounds_;
@@ -151,5 +171,3 @@ private:
 
 // The system drive type of the root "X:\" built from path's first character.
 uint32_t drive_type_of(const char* path);
-// The self-extractor's reader takes fewer entries than this ("Too many files").
-constexpr uint32_t kEntryLimit = 16383;

@@ -24,6 +24,24 @@ constexpr size_t kEndDirectorySize = 12;
 constexpr size_t kEndDirectoryOffset = 16;
 constexpr size_t kEndCommentLength = 20;
 
+// Zip64 end-of-central-directory record (its fixed part) and its locator, which stands
+// right before the traditional end record.
+constexpr uint32_t kZip64EndSignature = 0x06064B50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;
+constexpr size_t kZip64EndSize = 56;
+constexpr size_t kZip64EndDisk = 16;
+constexpr size_t kZip64EndDirectoryDisk = 20;
+constexpr size_t kZip64EndEntriesTotal = 32;
+constexpr size_t kZip64EndDirectorySize = 40;
+constexpr size_t kZip64EndDirectoryOffset = 48;
+constexpr size_t kZip64LocatorSize = 20;
+constexpr size_t kZip64LocatorEndOffset = 8;
+// The Zip64 extended-information extra field: the 64-bit forms of the header fields
+// stored as all ones, in the order uncompressed size, compressed size, local offset.
+constexpr uint16_t kZip64ExtraTag = 0x0001;
+constexpr uint32_t kZip64Marker32 = 0xFFFFFFFFu;
+constexpr uint16_t kZip64Marker16 = 0xFFFF;
+
 // Central file header.
 constexpr size_t kCentralSize = 46;
 constexpr size_t kCentralVersionMadeBy = 4;
@@ -61,7 +79,9 @@ constexpr uint32_t kDirectoryBlockMax = 65368;
 // The loads and stores of the common layer, under the names the record code uses.
 using ::load_le16;
 using ::load_le32;
+using ::load_le64;
 using ::store_le16;
 using ::store_le32;
+using ::store_le64;
 
 }  // namespace zip

@@ -22,3 +22,12 @@ inline void store_le32(uint8_t* p, uint32_t v) {
     store_le16(p, static_cast<uint16_t>(v));
     store_le16(p + 2, static_cast<uint16_t>(v >> 16));
 }
+
+inline uint64_t load_le64(const uint8_t* p) {
+    return static_cast<uint64_t>(load_le32(p)) | static_cast<uint64_t>(load_le32(p + 4)) << 32;
+}
+
+inline void store_le64(uint8_t* p, uint64_t v) {
+    store_le32(p, static_cast<uint32_t>(v));
+    store_le32(p + 4, static_cast<uint32_t>(v >> 32));
+}

@@ -16,6 +16,6 @@ void console_data(const uint8_t* data, size_t length) {
     if (auto hook = program().console.console_data) hook(data, length);
 }
 
-void progress_echo(uint32_t done, uint32_t total) {
+void progress_echo(uint64_t done, uint64_t total) {
     if (auto hook = program().console.progress_echo) hook(done, total);
 }

@@ -10,7 +10,7 @@ struct ConsoleHooks {
     // CONSOLE command: member data as it is decoded.
     void (*console_data)(const uint8_t* data, size_t length) = nullptr;
     // Progress echo while a member is processed: bytes done of the member's total.
-    void (*progress_echo)(uint32_t done, uint32_t total) = nullptr;
+    void (*progress_echo)(uint64_t done, uint64_t total) = nullptr;
 };
 
 void set_console_hooks(const ConsoleHooks& hooks);
@@ -18,4 +18,4 @@ void set_console_hooks(const ConsoleHooks& hooks);
 void show_usage();
 void console_print(const char* line);
 void console_data(const uint8_t* data, size_t length);
-void progress_echo(uint32_t done, uint32_t total);
+void progress_echo(uint64_t done, uint64_t total);

@@ -16,7 +16,7 @@ void EngineHost::event(ProgressEvent event, const char* text) {
 
 void EngineHost::console_print(const char* line) { ::console_print(line); }
 void EngineHost::console_data(const uint8_t* data, size_t length) { ::console_data(data, length); }
-void EngineHost::progress_echo(uint32_t done, uint32_t total) { ::progress_echo(done, total); }
+void EngineHost::progress_echo(uint64_t done, uint64_t total) { ::progress_echo(done, total); }
 
 void EngineHost::show_authentic(const char* code, const char* owner, const char* details) {
     ::show_authentic(code, owner, details);

@@ -13,6 +13,6 @@ public:
     void event(ProgressEvent event, const char* text) override;
     void console_print(const char* line) override;
     void console_data(const uint8_t* data, size_t length) override;
-    void progress_echo(uint32_t done, uint32_t total) override;
+    void progress_echo(uint64_t done, uint64_t total) override;
     void show_authentic(const char* code, const char* owner, const char* details) override;
 };

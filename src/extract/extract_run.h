@@ -39,9 +39,9 @@ struct MemberState {
     bool is_directory = false;
     bool decrypting = false;
     bool stop_requested = false;
-    uint32_t packed_left = 0;
-    uint32_t expected_size = 0;
-    uint32_t written = 0;
+    uint64_t packed_left = 0;
+    uint64_t expected_size = 0;
+    uint64_t written = 0;
     char message_text[kPathMax] = {};
     // The output path that display_name points at once it is built.
     char output_path[kPathMax] = {};

@@ -17,6 +17,8 @@ namespace {
 
 // Members that record version 2.5 or later as needed to extract are refused.
 constexpr uint16_t kFirstUnsupportedVersion = 25;
+// Zip64 records (and nothing else new) need version 4.5: the reader takes them.
+constexpr uint16_t kZip64Version = 45;
 // Prompts answered with a password before a member is given up.
 constexpr int kPasswordPrompts = 5;
 
@@ -82,7 +84,7 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
     m.member_name[length] = '\0';
     slashes_forward(m.member_name);
     m.display_name = m.member_name;
-    m.is_directory = length != 0 && m.member_name[length - 1] == '/';
+    m.is_directory = (length != 0 && m.member_name[length - 1] == '/') || entry.is_directory();
 
     // Reset.
     m.decrypting = false;
@@ -91,7 +93,7 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
 
     // Version.
     uint16_t v = entry.version_needed();
-    if (v >= kFirstUnsupportedVersion) {
+    if (v >= kFirstUnsupportedVersion && v != kZip64Version) {
         // The version, then as much of the name as the 260-character text holds.
         int n = std::snprintf(m.message_text, sizeof m.message_text, "%d.%d to extract: ", v / 10, v % 10);
         size_t room = sizeof m.message_text - 1 - static_cast<size_t>(n);
@@ -116,7 +118,7 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
         bool accepted = false;
         if (Fault fault = accept_password(run, entry, &accepted)) return fault;
         if (!accepted) return Fault();
-        uint32_t packed = entry.compressed_size();
+        uint64_t packed = entry.compressed_size();
         m.packed_left = packed > kEncryptionHeaderSize ? packed - kEncryptionHeaderSize : 0;
     } else {
         m.packed_left = entry.compressed_size();
@@ -197,7 +199,7 @@ void copy_stored(ExtractRun& run) {
     MemberState& m = run.member;
     if (m.packed_left != m.expected_size) {
         run.context.host.warning(WarningCode::UnexpectedSize, "");
-        uint32_t smaller = m.packed_left < m.expected_size ? m.packed_left : m.expected_size;
+        uint64_t smaller = m.packed_left < m.expected_size ? m.packed_left : m.expected_size;
         m.packed_left = m.expected_size = smaller;
     }
     // Copied through the input buffer, 61,440 bytes per read and write rather than the
@@ -206,9 +208,9 @@ void copy_stored(ExtractRun& run) {
     // member's distances may reach back into what it holds.
     uint8_t* buffer = run.input.get();
     const uint32_t capacity = run.input_size;
-    uint32_t remaining = m.expected_size;
+    uint64_t remaining = m.expected_size;
     while (remaining != 0) {
-        uint32_t n = remaining < capacity ? remaining : capacity;
+        uint32_t n = remaining < capacity ? static_cast<uint32_t>(remaining) : capacity;
         uint32_t r = read_member_data(run, buffer, n);
         if (r == 0) break;
         write_output(run, buffer, r);
@@ -223,7 +225,7 @@ uint32_t read_member_data(ExtractRun& run, uint8_t* buffer, uint32_t n) {
     uint32_t want = n;
     if (m.packed_left < n) {
         if (m.packed_left == 0) return 0;
-        want = m.packed_left;
+        want = static_cast<uint32_t>(m.packed_left);
     }
     uint32_t got = 0;
     if (want) run.fault = run.context.session.read_archive(buffer, want, &got);

@@ -239,7 +239,7 @@ void discard_partial_output(ExtractRun& run) {
 uint32_t write_output(ExtractRun& run, const uint8_t* data, uint32_t n) {
     MemberState& m = run.member;
     if (run.fault) return 0;
-    if (m.written + n > m.expected_size || m.written + n < m.written) n = m.expected_size - m.written;
+    if (m.written + n > m.expected_size) n = static_cast<uint32_t>(m.expected_size - m.written);
     if (run.output) {
         uint32_t done = 0;
         if (n != 0 && run.output->write(data, n, &done) != 0) {

@@ -13,6 +13,6 @@ public:
     void event(ProgressEvent, const char*) override {}
     void console_print(const char*) override {}
     void console_data(const uint8_t*, size_t) override {}
-    void progress_echo(uint32_t, uint32_t) override {}
+    void progress_echo(uint64_t, uint64_t) override {}
     void show_authentic(const char*, const char*, const char*) override {}
 };

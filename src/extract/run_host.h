@@ -16,7 +16,7 @@ public:
     // CONSOLE command: member data as it is decoded.
     virtual void console_data(const uint8_t* data, size_t length) = 0;
     // Bytes done of the member's total, after each write.
-    virtual void progress_echo(uint32_t done, uint32_t total) = 0;
+    virtual void progress_echo(uint64_t done, uint64_t total) = 0;
     // A verified authenticity record: its six-character code, owner and detail texts.
     virtual void show_authentic(const char* code, const char* owner, const char* details) = 0;
 

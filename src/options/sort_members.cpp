@@ -10,7 +10,7 @@ namespace {
 
 using Comparison = int (*)(const CentralEntry&, const CentralEntry&);
 
-int compare_unsigned(uint32_t a, uint32_t b) { return (a > b) - (a < b); }
+int compare_unsigned(uint64_t a, uint64_t b) { return (a > b) - (a < b); }
 
 unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
@@ -53,14 +53,15 @@ Comparison comparison_for(uint32_t key, bool spanned) {
 
 }  // namespace
 
-int compression_ratio(uint32_t compressed, uint32_t uncompressed) {
+int compression_ratio(uint64_t compressed, uint64_t uncompressed) {
     if (uncompressed == 0 || uncompressed < compressed) return 0;
-    // Halve both until 1000 times the compressed size fits in 32 bits.
-    while (compressed > 4294967u) {
+    // Halve both until 1000 times the compressed size and the uncompressed size fit in
+    // 32 bits: the same figure as before for sizes below 4 GiB, and a 32-bit division.
+    while (compressed > 4294967u || uncompressed > UINT32_MAX) {
         compressed >>= 1;
         uncompressed >>= 1;
     }
-    uint32_t kept = compressed * 1000u / uncompressed;
+    uint32_t kept = static_cast<uint32_t>(compressed) * 1000u / static_cast<uint32_t>(uncompressed);
     return kept > 1000u ? 0 : 1000 - static_cast<int>(kept);
 }
 

@@ -34,4 +34,4 @@ int compare_crc(const CentralEntry& a, const CentralEntry& b);
 
 // Per mille of the uncompressed size saved, 0 to 1000; 0 when nothing was saved or the
 // uncompressed size is 0.
-int compression_ratio(uint32_t compressed, uint32_t uncompressed);
+int compression_ratio(uint64_t compressed, uint64_t uncompressed);

@@ -47,6 +47,7 @@ struct FileInfo {
     uint32_t accessed = 0;
     uint32_t modified = 0;
     uint32_t size = 0;
+    uint32_t size_high = 0;  // the size's upper 32 bits
     char name[kPathMax] = {};
     char short_name[14] = {};
 };
@@ -57,8 +58,9 @@ int fs_read(Handle h, void* buffer, uint32_t count, uint32_t* bytes_read);
 int fs_write(Handle h, const void* buffer, uint32_t count, uint32_t* bytes_written);
 int fs_close(Handle h);
 int fs_truncate(Handle h);
+// Moves the file position by a 64-bit distance (from the start it is an offset);
 // new_offset may be null.
-int fs_seek(Handle h, int32_t distance, uint32_t* new_offset, int origin);
+int fs_seek(Handle h, int64_t distance, uint64_t* new_offset, int origin);
 uint32_t fs_last_error();
 int fs_make_dir(const char* path);
 // Fills buffer (kPathMax) with the fully qualified name and returns the file-name part

@@ -47,7 +47,7 @@ int32_t add_extracted_file(const char* name) {
     HANDLE search = FindFirstFileA(name, &found);
     if (search != INVALID_HANDLE_VALUE) {
         FindClose(search);
-        dialog_state::extracted_total += found.nFileSizeLow;
+        dialog_state::extracted_total += static_cast<double>(static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow);
     }
     return kilobytes_rounded_up(dialog_state::extracted_total);
 }

@@ -23,8 +23,9 @@ const char* format_kilobytes(int32_t kilobytes) {
     return text;
 }
 
-char* format_size(uint32_t value, char* buffer) {
-    std::snprintf(buffer, 11, "%lu", static_cast<unsigned long>(value));
+// buffer holds 27 characters: 20 digits, 6 separators and the terminator.
+char* format_size(uint64_t value, char* buffer) {
+    std::snprintf(buffer, 21, "%llu", static_cast<unsigned long long>(value));
     return insert_thousands_separators(buffer);
 }
 

@@ -8,7 +8,7 @@ char* insert_thousands_separators(char* text);
 // The value with separators and "K" ("7,957,864K"), in one buffer shared by every call.
 const char* format_kilobytes(int32_t kilobytes);
 // The value with separators and no unit ("1,234,567"), into buffer (at least 16).
-char* format_size(uint32_t value, char* buffer);
+char* format_size(uint64_t value, char* buffer);
 
 // "hh:mm:ss" of the time half of an MS-DOS stamp (low 16 bits), in one shared buffer.
 const char* format_dos_time(uint32_t stamp);

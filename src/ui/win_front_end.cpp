@@ -49,7 +49,7 @@ WinFrontEnd::~WinFrontEnd() {
 const char* WinFrontEnd::compose_overwrite_question(const char* path, const CentralEntry& entry) {
     ResString exists(IDS_FILE_EXISTS);
     ResString with_this_one(IDS_WITH_THIS_ONE);
-    char size[16], date[12];
+    char size[28], date[12];
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path, &found);
     if (search != INVALID_HANDLE_VALUE) {
@@ -59,7 +59,7 @@ const char* WinFrontEnd::compose_overwrite_question(const char* path, const Cent
         FileTimeToLocalFileTime(&found.ftLastWriteTime, &local);
         FileTimeToDosDateTime(&local, &dos_date, &dos_time);
         uint32_t stamp = static_cast<uint32_t>(dos_date) << 16 | dos_time;
-        std::snprintf(text_, sizeof text_, exists, path, format_size(found.nFileSizeLow, size),
+        std::snprintf(text_, sizeof text_, exists, path, format_size(static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow, size),
                       format_dos_date(stamp, date), format_dos_time(stamp));
     } else {
         std::snprintf(text_, sizeof text_, "%s", path);

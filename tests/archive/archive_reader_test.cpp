@@ -70,11 +70,19 @@ TEST_F(ArchiveReader, AppendedArchiveWithWholeFileOffsetsListsEveryMember) {
     EXPECT_EQ(std::string(buf, 3000), std::string(3000, 'g'));
 }
 
-TEST_F(ArchiveReader, AppendedArchiveWithArchiveRelativeOffsetsIsDamaged) {
+TEST_F(ArchiveReader, AppendedArchiveWithArchiveRelativeOffsetsIsReadAtTheShiftedPlaces) {
+    // What `cat stub a.zip` gives: every offset short by the stub's length.
     ZipBuilder zip;
     zip.add("readme.txt", "hello");
+    zip.add("b.txt", "bravo");
     std::string path = write("setup.exe", zip.build(std::string(5000, 'P'), false));
-    EXPECT_FATAL(open_session(path), 123, "No CE signature found ");
+    auto s = open_session(path);
+    EXPECT_EQ(s->offset_shift(), 5000u);
+    EXPECT_THAT(names_of(*s), ::testing::ElementsAre("readme.txt", "b.txt"));
+    end_on_fault(s->open_member(s->entries()[1]));
+    char buf[5];
+    EXPECT_EQ(test::read_archive(*s, buf, sizeof buf), 5u);
+    EXPECT_EQ(std::string(buf, 5), "bravo");
 }
 
 TEST_F(ArchiveReader, EndRecordFoundBehindCommentsOfEveryLength) {
@@ -135,15 +143,19 @@ TEST_F(ArchiveReader, SmallestFiles) {
     EXPECT_FATAL(open_session(write("n.zip", std::string(4000, 'n'))), 123, "No CE signature found ");
 }
 
-TEST_F(ArchiveReader, EntryCountLimit) {
+TEST_F(ArchiveReader, CountsOnlyALyingRecordAsTooMany) {
     ZipBuilder zip;
-    for (int i = 0; i < 16382; ++i) zip.add("f" + std::to_string(i), "");
+    for (int i = 0; i < 16383; ++i) zip.add("f" + std::to_string(i), "");
     std::string path = write("many.zip", zip.build());
     auto s = open_session(path);
-    EXPECT_EQ(s->entry_count(), 16382u);
-    EXPECT_EQ(std::string(s->entries()[16381].name(), 6), "f16381");
-    zip.add("one-more", "");
-    std::string path2 = write("toomany.zip", zip.build());
+    EXPECT_EQ(s->entry_count(), 16383u);
+    EXPECT_EQ(std::string(s->entries()[16382].name(), 6), "f16382");
+    // 65,535 headers do not fit in a file of a few hundred bytes.
+    ZipBuilder small;
+    small.add("a", "1");
+    small.add("b", "2");
+    small.entry_count_adjust = 65533;
+    std::string path2 = write("toomany.zip", small.build());
     // The message names the archive's full path.
     EXPECT_EXIT(
         {

@@ -468,4 +468,42 @@ TEST(CommandLineResult, FillsTheConfigurationRecord) {
     EXPECT_EQ(s.directories, make::Settings::Directories::Recreate);
 }
 
+// Zip64 records only where a value needs them; the reader takes back what they say.
+TEST(MakeZip64, RecordsOnlyWhereAValueNeedsThem) {
+    using make::Member;
+    EXPECT_EQ(make::end_record(65534, 1000, 5000, "").size(), 22u);
+    std::string big = make::end_record(65535, 1000, 5000, "c");
+    ASSERT_EQ(big.size(), 56u + 20u + 22u + 1u);
+    EXPECT_EQ(load_le32(reinterpret_cast<const uint8_t*>(big.data())), 0x06064B50u);
+    EXPECT_EQ(load_le64(reinterpret_cast<const uint8_t*>(big.data()) + 32), 65535u);
+    EXPECT_EQ(load_le64(reinterpret_cast<const uint8_t*>(big.data()) + 56 + 8), 6000u);  // the record's place
+    EXPECT_EQ(load_le16(reinterpret_cast<const uint8_t*>(big.data()) + 76 + 10), 0xFFFFu);
+    EXPECT_EQ(make::end_record(3, 1000, 0x100000000ull, "").size(), 56u + 20u + 22u);
+
+    Member small;
+    small.name = "a.txt";
+    small.uncompressed = small.compressed = 10;
+    std::string plain = make::central_header(small);
+    EXPECT_EQ(plain.size(), 46u + 5u);
+    EXPECT_EQ(CentralEntry(reinterpret_cast<uint8_t*>(plain.data())).version_needed(), 10u);
+
+    Member m = small;
+    m.uncompressed = 4831838208ull;
+    m.compressed = 4700000;
+    m.local_offset = 0x1234567890ull;
+    m.zip64_local = true;
+    std::string central = make::central_header(m);
+    CentralEntry e(reinterpret_cast<uint8_t*>(central.data()));
+    EXPECT_EQ(e.extra_length(), 4u + 16u);
+    EXPECT_EQ(e.version_needed(), 45u);
+    EXPECT_EQ(e.uncompressed_size(), 4831838208ull);
+    EXPECT_EQ(e.compressed_size(), 4700000u);
+    EXPECT_EQ(e.stored_u32(zip::kCentralCompressedSize), 4700000u);
+    EXPECT_EQ(e.local_offset(), 0x1234567890ull);
+    std::string local = make::local_header(m);
+    ASSERT_EQ(local.size(), 30u + 5u + 20u);
+    EXPECT_EQ(load_le32(reinterpret_cast<const uint8_t*>(local.data()) + 18), 0xFFFFFFFFu);
+    EXPECT_EQ(load_le64(reinterpret_cast<const uint8_t*>(local.data()) + 35 + 4), 4831838208ull);
+}
+
 }  // namespace

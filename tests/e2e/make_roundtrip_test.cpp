@@ -192,6 +192,23 @@ TEST_F(MakeRoundTrip, DefaultStubIsTheWindowsSelfExtractor) {
     expect_unzip_test("setup.exe");
 }
 
+TEST_F(MakeRoundTrip, SelfExtractorCutShortIsDamagedNeverEmptyOrTooMany) {
+    // The Windows self-extractor carries an empty end record (its template for new
+    // archives) and the end signature in its machine code; a download cut short must
+    // still say that the file is damaged (exit 123 or 124).
+    if (env("QVSFX_WINDOWS_STUB").empty()) GTEST_SKIP() << "this build has no Windows self-extractor configured";
+    make_source("src");
+    ASSERT_EQ(sh(sq(make_) + " -q -o setup.exe src"), 0) << err_;
+    std::string whole = test::read_file(dir.file("setup.exe"));
+    size_t stub = test::read_file(env("QVSFX_WINDOWS_STUB")).size();
+    for (size_t cut : {size_t{4096}, stub / 2, stub, stub + 100, (stub + whole.size()) / 2, whole.size() - 200,
+                       whole.size() - 23, whole.size() - 1}) {
+        test::write_file(dir.file("cut.exe"), whole.substr(0, cut));
+        int status = sh(sq(env("QVSFX_CLI")) + " -test cut.exe");
+        EXPECT_TRUE(status == 123 || status == 124) << "cut at " << cut << ": status " << status << ": " << err_;
+    }
+}
+
 // qvsfx-make copied into a folder of its own, with or without a stub where it looks.
 struct StubPlace {
     const char* what;

@@ -196,10 +196,10 @@ std::vector<ArchiveMember> read_archive_members(const std::string& path) {
     std::vector<ArchiveMember> members;
     for (uint32_t i = 0; i < session->entry_count(); ++i) {
         const CentralEntry& e = session->entries()[i];
-        ArchiveMember m{std::string(e.name(), e.name_length()), e.method(), e.crc(), e.uncompressed_size(),
-                        std::string(e.compressed_size(), '\0')};
+        ArchiveMember m{std::string(e.name(), e.name_length()), e.method(), e.crc(), static_cast<uint32_t>(e.uncompressed_size()),
+                        std::string(static_cast<size_t>(e.compressed_size()), '\0')};
         end_on_fault(session->open_member(e));
-        if (!m.packed.empty()) end_on_fault(session->read_archive_exact(&m.packed[0], e.compressed_size()));
+        if (!m.packed.empty()) end_on_fault(session->read_archive_exact(&m.packed[0], static_cast<uint32_t>(e.compressed_size())));
         members.push_back(std::move(m));
     }
     set_archive_session(nullptr);

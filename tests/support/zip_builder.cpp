@@ -1,5 +1,7 @@
 #include "zip_builder.h"
 
+#include <initializer_list>
+
 namespace test {
 
 uint32_t crc32_of(const std::string& data) {
@@ -49,6 +51,7 @@ std::string ZipBuilder::build(const std::string& prefix, bool whole_file_offsets
         out += m.name;
         out += m.local_extra;
         out += m.data;
+        out += m.data_descriptor;
     }
     uint32_t directory_start = static_cast<uint32_t>(out.size()) - bias;
     size_t headers = directory_order.empty() ? members.size() : directory_order.size();
@@ -64,28 +67,63 @@ std::string ZipBuilder::build(const std::string& prefix, bool whole_file_offsets
         put16(out, m.method);
         put32(out, m.dos_stamp);
         put32(out, crc);
-        put32(out, static_cast<uint32_t>(m.data.size()));
-        put32(out, size);
+        std::string extra = m.central_extra;
+        if (m.zip64_central) {
+            std::string z;
+            put16(z, 1);
+            put16(z, 24);
+            for (uint32_t v : {size, static_cast<uint32_t>(m.data.size()), offsets[i]}) {
+                put32(z, v);
+                put32(z, 0);
+            }
+            extra = z + extra;
+        }
+        put32(out, m.zip64_central ? 0xFFFFFFFFu : static_cast<uint32_t>(m.data.size()));
+        put32(out, m.zip64_central ? 0xFFFFFFFFu : size);
         put16(out, static_cast<uint16_t>(m.name.size()));
-        put16(out, static_cast<uint16_t>(m.central_extra.size()));
+        put16(out, static_cast<uint16_t>(extra.size()));
         put16(out, static_cast<uint16_t>(m.comment.size()));
         put16(out, 0);
         put16(out, m.internal_attributes);
         put32(out, m.external_attributes);
-        put32(out, offsets[i]);
+        put32(out, m.zip64_central ? 0xFFFFFFFFu : offsets[i]);
         out += m.name;
-        out += m.central_extra;
+        out += extra;
         out += m.comment;
     }
     uint32_t directory_size = static_cast<uint32_t>(out.size()) - bias - directory_start;
+    if (zip64_end) {
+        uint32_t record_at = static_cast<uint32_t>(out.size()) - bias;
+        put32(out, 0x06064B50);
+        put32(out, 44);
+        put32(out, 0);
+        put16(out, 45);
+        put16(out, 45);
+        put32(out, 0);
+        put32(out, 0);
+        for (int k = 0; k < 2; ++k) {
+            put32(out, static_cast<uint32_t>(headers));
+            put32(out, 0);
+        }
+        put32(out, directory_size);
+        put32(out, 0);
+        put32(out, directory_start);
+        put32(out, 0);
+        put32(out, 0x07064B50);
+        put32(out, 0);
+        put32(out, record_at);
+        put32(out, 0);
+        put32(out, 1);
+    }
     uint16_t count = static_cast<uint16_t>(static_cast<int32_t>(headers) + entry_count_adjust);
+    directory_size += static_cast<uint32_t>(directory_size_adjust);
     put32(out, 0x06054B50);
     put16(out, end_disk);
     put16(out, directory_disk);
-    put16(out, count);
-    put16(out, count);
-    put32(out, directory_size);
-    put32(out, directory_start);
+    put16(out, traditional_all_ones ? 0xFFFF : count);
+    put16(out, traditional_all_ones ? 0xFFFF : count);
+    put32(out, traditional_all_ones ? 0xFFFFFFFFu : directory_size);
+    put32(out, traditional_all_ones ? 0xFFFFFFFFu : directory_start);
     put16(out, comment_length_override != 0xFFFF ? comment_length_override
                                                  : static_cast<uint16_t>(archive_comment.size()));
     out += archive_comment;

@@ -26,6 +26,10 @@ struct ZipMember {
     std::string local_extra;
     std::string comment;
     uint32_t local_crc_override = 0;  // non-zero: written into the local header instead
+    // The central header's sizes and offset stored as all ones, their values in a Zip64
+    // extra field (tag 1) in front of central_extra.
+    bool zip64_central = false;
+    std::string data_descriptor;  // written right after the data, not counted in it
 };
 
 class ZipBuilder {
@@ -43,6 +47,13 @@ public:
     std::vector<size_t> directory_order;
     uint16_t end_disk = 0;
     uint16_t directory_disk = 0;
+    // A Zip64 end record and locator in front of the end record, with the true count,
+    // size and offset; entry_count_adjust then changes only the traditional record.
+    bool zip64_end = false;
+    // The traditional record's count, size and offset all ones, as Zip64 writers leave
+    // them when the values do not fit.
+    bool traditional_all_ones = false;
+    int32_t directory_size_adjust = 0;  // added to the recorded directory size
 };
 
 // Little-endian appenders for building records by hand.

@@ -2,7 +2,7 @@
 """More end-to-end cases of the Windows self-extractor under Wine: member names that
 would reach a device, the program groups over DDE, the questions after a run with
 warnings, a spanned set on a removable drive A:, volume labels, a first volume that is
-itself a program, and every text of the string table.
+itself a program, every text of the string table, and a member past 4 GiB.
 
     ui_cases_extra.py [CASE...]     run the named cases (classes below), all without names
     ui_cases_extra.py --list        the case names (one ctest test each)
@@ -13,6 +13,7 @@ import glob
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import time
 import zipfile
@@ -20,8 +21,8 @@ import zlib
 
 import uitest
 from uitest import SelfExtractorTest, winpath
-from ui_cases import (CANCEL, DESTINATION, EXTRACT, GROUPS, NO, OK, RECREATE, REGISTER, RUN_AFTER, SAMPLE, TEST,
-                      WARNINGS, YES, answer, corrupt)
+from ui_cases import (CANCEL, DESTINATION, EXTRACT, GROUPS, NO, OK, PROGRESS_LABEL, RECREATE, REGISTER, REQUIRED,
+                      RUN_AFTER, SAMPLE, TEST, WARNINGS, YES, answer, corrupt)
 
 
 def write_zip(path, members):
@@ -305,6 +306,27 @@ class Questions(SelfExtractorTest):
         self.assertIsNone(find_group(self.GROUP))
         r = uitest.wine(["reg", "query", "HKCR\\.qvw\\shell\\open\\command"])
         self.assertIn("notepad.exe %1", r.stdout.decode("utf-8", "replace"))
+
+
+class LargeArchive(SelfExtractorTest):
+    """A member past 4 GiB (4.5 GiB of deflated zeros, a Zip64 archive of 5 MB) behind the
+    program image, with offsets that count from the archive's own start: the dialog's
+    Required figure and a Test run that checks its CRC-32."""
+
+    def test_required_and_test_past_4_gib(self):
+        archive = self.path("giant.zip")
+        maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "large", "make_zeros_zip.py")
+        subprocess.run([sys.executable, maker, archive, str(4608 << 20)], check=True, stdout=subprocess.DEVNULL)
+        sfx = self.path("giant.exe")
+        with open(sfx, "wb") as out:
+            for part in (uitest.QVSFX, archive):
+                with open(part, "rb") as f:
+                    shutil.copyfileobj(f, out)
+        t = self.drive(sfx, ["window main", "text %d" % REQUIRED, "shot figures", "click %d" % TEST, "window message", "text box",
+                             "window main", "text %d" % PROGRESS_LABEL, "window message", "click %d" % OK, "exit"])
+        self.assertEqual(t.text(REQUIRED), "4,718,592K")
+        self.assertEqual(t.text("box"), "Test OK.")
+        self.assertEqual(t.text(PROGRESS_LABEL), "Tested:")
 
 
 if __name__ == "__main__":

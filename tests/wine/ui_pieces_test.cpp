@@ -34,8 +34,11 @@ TEST(NumberText, ThousandsSeparators) {
     for (const auto& c : cases) EXPECT_EQ(format_kilobytes(c.value), std::string(c.text)) << c.value;
     EXPECT_EQ(with_separators("1234567"), "1,234,567");
     EXPECT_EQ(with_separators("999"), "999");
-    char size[16];
+    char size[28];
     EXPECT_STREQ(format_size(4294967295u, size), "4,294,967,295");
+    // Members past 4 GiB, in the overwrite question.
+    EXPECT_STREQ(format_size(4831838208ull, size), "4,831,838,208");
+    EXPECT_STREQ(format_size(UINT64_MAX, size), "18,446,744,073,709,551,615");
 }
 
 constexpr uint32_t stamp(int year, int month, int day, int hour, int minute, int second) {

@@ -55,7 +55,7 @@ void ConsoleEvents::write(const char* text, bool error) {
     }
 }
 
-void ConsoleEvents::progress(uint32_t done, uint32_t total) {
+void ConsoleEvents::progress(uint64_t done, uint64_t total) {
     if (!progress_bar_ || total < kBarThreshold) return;
     int width = con::console_width() - 10;
     if (width < 10) width = 10;

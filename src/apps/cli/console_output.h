@@ -15,7 +15,7 @@ class ConsoleEvents : public MemberLines {
 public:
     // quiet: warnings and errors only, no member lines.
     ConsoleEvents(bool progress_bar, bool quiet) : progress_bar_(progress_bar && !quiet), quiet_(quiet) {}
-    void progress(uint32_t done, uint32_t total);
+    void progress(uint64_t done, uint64_t total);
 
 private:
     void write(const char* text, bool error) override;

@@ -178,7 +178,7 @@ int extract_unattended(const SfxSwitches& s, char* dest, bool actions) {
     static HWND progress_window;
     progress_window = progress.window;
     ConsoleHooks hooks;
-    if (progress_window) hooks.progress_echo = [](uint32_t, uint32_t) { pump_messages(progress_window); };
+    if (progress_window) hooks.progress_echo = [](uint64_t, uint64_t) { pump_messages(progress_window); };
     set_console_hooks(hooks);
     ReportedLines lines(&progress);
     set_event_sink(&lines);

@@ -51,6 +51,7 @@ void fill_info(fs::FileInfo* info, const struct stat& st, const char* utf8_name)
     info->created = info->modified;  // no birth time in stat
     info->accessed = posix::dos_from_unix(st.st_atime);
     info->size = static_cast<uint32_t>(st.st_size);
+    info->size_high = static_cast<uint32_t>(static_cast<uint64_t>(st.st_size) >> 32);
     posix::to_engine_name(info->name, sizeof info->name, utf8_name);
 }
 
@@ -246,18 +247,15 @@ int fs_truncate(Handle h) {
     return 0;
 }
 
-int fs_seek(Handle h, int32_t distance, uint32_t* new_offset, int origin) {
+int fs_seek(Handle h, int64_t distance, uint64_t* new_offset, int origin) {
     int whence = origin == kSeekBegin ? SEEK_SET : origin == kSeekCurrent ? SEEK_CUR : SEEK_END;
-    // A 32-bit distance from the start is an unsigned offset, as SetFilePointer without a
-    // high part takes it.
-    off_t distance64 = origin == kSeekBegin ? static_cast<off_t>(static_cast<uint32_t>(distance))
-                                            : static_cast<off_t>(distance);
-    off_t pos = ::lseek(static_cast<int>(h), distance64, whence);
-    if (pos < 0 || pos > static_cast<off_t>(UINT32_MAX)) {
-        posix::set_error_from_errno(pos < 0 ? errno : EINVAL);
+    static_assert(sizeof(off_t) == 8, "64-bit file positions");
+    off_t pos = ::lseek(static_cast<int>(h), static_cast<off_t>(distance), whence);
+    if (pos < 0) {
+        posix::set_error_from_errno(errno);
         return 1;
     }
-    if (new_offset) *new_offset = static_cast<uint32_t>(pos);
+    if (new_offset) *new_offset = static_cast<uint64_t>(pos);
     return 0;
 }
 

@@ -31,6 +31,7 @@ void fill_info(fs::FileInfo* info, const WIN32_FIND_DATAW& fd) {
     info->accessed = dos_stamp(fd.ftLastAccessTime);
     info->modified = dos_stamp(fd.ftLastWriteTime);
     info->size = fd.nFileSizeLow;
+    info->size_high = fd.nFileSizeHigh;
     const wchar_t* name = fd.cFileName;
     if (!g_long_names && fd.cAlternateFileName[0]) name = fd.cAlternateFileName;
     to_utf8(info->name, sizeof info->name, name);
@@ -83,10 +84,13 @@ int fs_close(Handle h) { return CloseHandle(to_handle(h)) ? 0 : 1; }
 
 int fs_truncate(Handle h) { return SetEndOfFile(to_handle(h)) ? 0 : 1; }
 
-int fs_seek(Handle h, int32_t distance, uint32_t* new_offset, int origin) {
-    DWORD pos = SetFilePointer(to_handle(h), distance, nullptr, static_cast<DWORD>(origin));
-    if (pos == INVALID_SET_FILE_POINTER) return 1;
-    if (new_offset) *new_offset = pos;
+int fs_seek(Handle h, int64_t distance, uint64_t* new_offset, int origin) {
+    // 64-bit positions also in the 32-bit build: members and archives past 4 GiB.
+    LARGE_INTEGER move;
+    LARGE_INTEGER pos;
+    move.QuadPart = distance;
+    if (!SetFilePointerEx(to_handle(h), move, &pos, static_cast<DWORD>(origin))) return 1;
+    if (new_offset) *new_offset = static_cast<uint64_t>(pos.QuadPart);
     return 0;
 }
 
