@@ -14,6 +14,13 @@ cli=$here/build/native/src/apps/qvsfx-cli
 make=$here/build/native/src/apps/qvsfx-make
 cli_exe=$here/build/win32/src/apps/qvsfx-cli.exe
 for f in "$cli" "$make"; do [ -x "$f" ] || { echo "FAILED: $f not built"; exit 1; }; done
+# About 5 GB at a time: on a machine without that much room the run says so and stops
+# here, rather than failing on a full disk halfway.
+free_kb=$(df -Pk "$here/build" | awk 'NR == 2 {print $4}')
+if [ "$free_kb" -lt $((7 * 1048576)) ]; then
+  echo "skipped: $((free_kb / 1024)) MB free in build/, the large-archive cases need 7 GB"
+  exit 0
+fi
 work=$(mktemp -d "$here/build/zip64-large.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
