@@ -9,11 +9,14 @@ a runner is given.
 
     member_names_test.py QVSFX_CLI QVSFX_MAKE FIXTURES [WINE_RUN]
 """
-import json
 import os
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import names_fixture  # noqa: E402
+from names_fixture import files_under  # noqa: E402
 import tempfile
 import unittest
 import zipfile
@@ -27,20 +30,7 @@ TAKEN = "name taken by an earlier member, extracted as: "
 
 
 def expected_members():
-    with open(os.path.join(FIXTURES, "names.json"), encoding="utf-8") as f:
-        return {m["name"]: m["contents"].encode() for m in json.load(f)}
-
-
-def files_under(root):
-    """Relative name -> contents of every file below root; names must be UTF-8."""
-    found = {}
-    for folder, _, names in os.walk(os.fsencode(root)):
-        for name in names:
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, os.fsencode(root)).decode("utf-8").replace(os.sep, "/")
-            with open(path, "rb") as f:
-                found[rel] = f.read()
-    return found
+    return names_fixture.expected_members(FIXTURES)
 
 
 def winpath(path):

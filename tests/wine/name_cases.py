@@ -8,10 +8,13 @@ about a Japanese and a Greek name are left in the logs folder.
     name_cases.py [CASE...]     run the named cases, all without names
     name_cases.py --list        the case names
 """
-import json
 import os
 import shutil
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import names_fixture  # noqa: E402
+from names_fixture import files_under  # noqa: E402
 
 import uitest
 from uitest import SelfExtractorTest, winpath
@@ -21,19 +24,7 @@ FIXTURES = os.environ.get("NAME_FIXTURES", os.path.join(os.path.dirname(__file__
 
 
 def expected_members():
-    with open(os.path.join(FIXTURES, "names.json"), encoding="utf-8") as f:
-        return {m["name"]: m["contents"].encode() for m in json.load(f)}
-
-
-def files_under(root):
-    found = {}
-    for folder, _, names in os.walk(os.fsencode(root)):
-        for name in names:
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, os.fsencode(root)).decode("utf-8").replace(os.sep, "/")
-            with open(path, "rb") as f:
-                found[rel] = f.read()
-    return found
+    return names_fixture.expected_members(FIXTURES)
 
 
 class DialogNames(SelfExtractorTest):
