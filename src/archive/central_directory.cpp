@@ -98,17 +98,15 @@ Fault ZipReader::read_central_directory() {
     return Fault();
 }
 
-void ZipReader::seek_to(uint64_t position) { stream_->seek(static_cast<int64_t>(position), fs::kSeekBegin); }
-
 // Reads the next block of at most 65,368 directory bytes and links it at the head of
 // the list. Unless it is the directory's last block, it is trimmed to whole headers and
-// the stream moved back so that a cut header is read whole with the next block.
+// the cursor moved back so that a cut header is read whole with the next block.
 // *consumed tells the directory bytes the block took.
 Fault ZipReader::read_directory_block(uint64_t remaining, uint32_t* consumed) {
     uint32_t size = remaining < zip::kDirectoryBlockMax ? static_cast<uint32_t>(remaining) : zip::kDirectoryBlockMax;
     bool volume_limited = false;
     if (spanned_) {
-        uint64_t left = file_size_ > stream_->position() ? file_size_ - stream_->position() : 0;
+        uint64_t left = file_size_ > cursor_.position() ? file_size_ - cursor_.position() : 0;
         // A block that takes the volume's last byte ends there, also when it is a whole
         // block (65,368 bytes) that the volume happens to end with.
         if (left <= size) {
@@ -141,7 +139,7 @@ Fault ZipReader::read_directory_block(uint64_t remaining, uint32_t* consumed) {
             // Without a header boundary inside the block (one header longer than a block,
             // or one split across volumes) no progress is possible.
             if (k == 0) return Fault(ArchiveFault::NoEndRecord);
-            stream_->seek(-static_cast<int64_t>(size - k), fs::kSeekCurrent);
+            cursor_.move_to(cursor_.position() - (size - k));
             std::memset(data + k, 0, size - k);
             size = k;
         }
