@@ -186,6 +186,13 @@ Fault ZipReader::take_header(uint8_t* header, uint32_t slot) {
     char* name = names_.allocate(capacity);
     if (!name) return Fault(ArchiveFault::DirectoryMemory);
     size_t length = decode_member_name(entry, name);
+    // Most names decode to their stored bytes: the entry then uses those, and the store
+    // keeps nothing (a quarter of a megabyte over 16,000 members).
+    if (length == entry.stored_name_length() && std::memcmp(name, entry.stored_name(), length) == 0) {
+        names_.give_back(capacity);
+        entry.set_name(entry.stored_name(), static_cast<uint32_t>(length));
+        return Fault();
+    }
     names_.give_back(capacity - length);
     entry.set_name(name, static_cast<uint32_t>(length));
     return Fault();
