@@ -28,6 +28,15 @@ std::string pattern(size_t n, uint32_t seed) {
     return s;
 }
 
+// Empty when got is want; else where they part (the data is too long to print).
+std::string difference(const std::string& got, const std::string& want) {
+    if (got == want) return "";
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    return std::to_string(got.size()) + " bytes for " + std::to_string(want.size()) + ", apart from byte " +
+           std::to_string(at);
+}
+
 // The member's data read through cursor in requests of at most chunk bytes.
 std::string read_member(ArchiveCursor& cursor, const CentralEntry& entry, uint32_t chunk) {
     Fault opened = cursor.open_member(entry);
@@ -49,7 +58,8 @@ class Cursor : public ::testing::Test {
 protected:
     void TearDown() override { set_archive_session(nullptr); }
     ArchiveSession& open(const ZipBuilder& zip) {
-        std::string path = dir.file("cursor.zip");
+        // Each archive a file of its own: Windows keeps an open file from being rewritten.
+        std::string path = dir.file("cursor" + std::to_string(++archives) + ".zip");
         test::write_file(path, zip.build());
         session = std::make_unique<ArchiveSession>();
         set_archive_session(session.get());
@@ -63,12 +73,13 @@ protected:
             for (int backwards = 0; backwards < 2; ++backwards)
                 for (uint32_t k = 0; k < s.entry_count(); ++k) {
                     uint32_t i = backwards ? s.entry_count() - 1 - k : k;
-                    EXPECT_EQ(read_member(s.cursor(), s.entries()[i], chunk), zip.members[i].data)
+                    EXPECT_EQ(difference(read_member(s.cursor(), s.entries()[i], chunk), zip.members[i].data), "")
                         << what << ", member " << i << ", requests of " << chunk << (backwards ? ", backwards" : "");
                 }
         }
     }
     test::TempDir dir;
+    int archives = 0;
     std::unique_ptr<ArchiveSession> session;
 };
 
@@ -127,11 +138,11 @@ TEST_F(Cursor, SeveralCursorsReadOneArchive) {
     uint32_t n = s.entry_count();
     for (uint32_t i = 0; i < n; ++i) {
         EXPECT_FALSE(s.open_member(s.entries()[i]));
-        EXPECT_EQ(read_member(other, s.entries()[n - 1 - i], 4000), zip.members[n - 1 - i].data);
+        EXPECT_EQ(difference(read_member(other, s.entries()[n - 1 - i], 4000), zip.members[n - 1 - i].data), "");
         std::string data(s.entries()[i].compressed_size(), '\0');
         uint32_t got = 0;
         EXPECT_FALSE(s.read_archive(data.data(), static_cast<uint32_t>(data.size()), &got));
-        EXPECT_EQ(data, zip.members[i].data) << i;
+        EXPECT_EQ(difference(data, zip.members[i].data), "") << i;
     }
     std::vector<int> wrong(4, 0);
     std::vector<std::thread> workers;
