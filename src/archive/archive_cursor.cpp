@@ -61,6 +61,11 @@ bool ArchiveCursor::buffer_current() const {
 
 Fault ArchiveCursor::read_file(void* out, uint32_t count, uint32_t* got) {
     *got = 0;
+    // Nothing is asked past the end of the volume: a read that ended there would be
+    // followed by one more that finds nothing.
+    uint64_t size = reader_.file_size();
+    if (position_ >= size) return Fault();
+    if (size - position_ < count) count = static_cast<uint32_t>(size - position_);
     FileStream* stream = reader_.stream();
     if (!stream || fs::fs_read_at(stream->handle(), position_, out, count, got) != 0) {
         WarningSink* warnings = own_warnings_ ? warnings_ : reader_.host();
