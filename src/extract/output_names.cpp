@@ -10,47 +10,67 @@
 
 namespace {
 
-uint32_t hash_of(const char* key) {
-    uint32_t h = 2166136261u;
-    for (const char* p = key; *p; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 16777619u;
-    return h;
-}
-
 // A Windows key of a UTF-8 path takes no more than its 3 bytes per UTF-16 unit.
 constexpr size_t kKeyMax = 3 * kPathMax + 1;
+// A record: the key's hash, the folder's record, the leaf and its terminator.
+constexpr size_t kRecordHead = 8;
 
 }  // namespace
 
-OutputNames::~OutputNames() {
-    for (uint32_t i = 0; i < capacity_; ++i) delete[] slots_[i].text;
+OutputNames::~OutputNames() = default;
+
+uint32_t OutputNames::hash_of(const char* key) const {
+    uint32_t h = 2166136261u;
+    for (const char* p = key; *p; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 16777619u;
+    return h & hash_mask_;
 }
 
-const OutputNames::Slot* OutputNames::find(const char* key, uint32_t hash) const {
-    if (capacity_ == 0) return nullptr;
+uint32_t OutputNames::record_hash(uint32_t record) const {
+    uint32_t hash;
+    std::memcpy(&hash, at(record), sizeof hash);
+    return hash;
+}
+
+void OutputNames::rebuild(uint32_t record, char* out) const {
+    const char* p = at(record);
+    uint32_t folder;
+    std::memcpy(&folder, p + 4, sizeof folder);
+    join_path(out, folder == kNone ? "" : at(folder), p + kRecordHead);
+}
+
+uint32_t* OutputNames::find(const char* key, uint32_t hash) const {
     for (uint32_t i = hash & (capacity_ - 1);; i = (i + 1) & (capacity_ - 1)) {
-        const Slot& slot = slots_[i];
-        if (!slot.text) return &slot;
-        if (slot.hash == hash && std::strcmp(slot.text, key) == 0) return &slot;
+        uint32_t* slot = &slots_[i];
+        if (*slot == kNone) return slot;
+        if (record_hash(*slot) != hash) continue;
+        // Equal hashes: the earlier file's own key decides.
+        char earlier[kPathMax], earlier_key[kKeyMax];
+        rebuild(*slot, earlier);
+        fs::fs_name_key(earlier_key, sizeof earlier_key, earlier);
+        if (std::strcmp(earlier_key, key) == 0) return slot;
     }
 }
 
 NameUse OutputNames::use_of(const char* path) const {
+    if (count_ == 0) return NameUse::Free;
     char key[kKeyMax];
     fs::fs_name_key(key, sizeof key, path);
-    const Slot* slot = find(key, hash_of(key));
-    if (!slot || !slot->text) return NameUse::Free;
-    const char* made = slot->text + std::strlen(slot->text) + 1;
+    const uint32_t* slot = find(key, hash_of(key));
+    if (*slot == kNone) return NameUse::Free;
+    char made[kPathMax];
+    rebuild(*slot, made);
     return std::strcmp(made, path) == 0 ? NameUse::Same : NameUse::Different;
 }
 
 bool OutputNames::grow() {
     uint32_t capacity = capacity_ ? 2 * capacity_ : 64;
-    std::unique_ptr<Slot[]> slots(new (std::nothrow) Slot[capacity]);
+    std::unique_ptr<uint32_t[]> slots(new (std::nothrow) uint32_t[capacity]);
     if (!slots) return false;
+    for (uint32_t i = 0; i < capacity; ++i) slots[i] = kNone;
     for (uint32_t i = 0; i < capacity_; ++i) {
-        if (!slots_[i].text) continue;
-        uint32_t k = slots_[i].hash & (capacity - 1);
-        while (slots[k].text) k = (k + 1) & (capacity - 1);
+        if (slots_[i] == kNone) continue;
+        uint32_t k = record_hash(slots_[i]) & (capacity - 1);
+        while (slots[k] != kNone) k = (k + 1) & (capacity - 1);
         slots[k] = slots_[i];
     }
     slots_ = std::move(slots);
@@ -58,20 +78,63 @@ bool OutputNames::grow() {
     return true;
 }
 
+uint32_t OutputNames::append(const void* bytes, size_t size) {
+    constexpr uint32_t chunk_size = 1u << kChunkBits;
+    if (size > chunk_size) return kNone;
+    if (chunk_count_ == 0 || chunk_size - chunk_used_ < size) {
+        if (chunk_count_ == chunk_room_) {
+            uint32_t room = chunk_room_ ? 2 * chunk_room_ : 8;
+            std::unique_ptr<std::unique_ptr<char[]>[]> chunks(new (std::nothrow) std::unique_ptr<char[]>[room]);
+            if (!chunks) return kNone;
+            for (uint32_t i = 0; i < chunk_count_; ++i) chunks[i] = std::move(chunks_[i]);
+            chunks_ = std::move(chunks);
+            chunk_room_ = room;
+        }
+        chunks_[chunk_count_].reset(new (std::nothrow) char[chunk_size]);
+        if (!chunks_[chunk_count_]) return kNone;
+        ++chunk_count_;
+        chunk_used_ = 0;
+    }
+    uint32_t record = (chunk_count_ - 1) << kChunkBits | chunk_used_;
+    std::memcpy(chunks_[chunk_count_ - 1].get() + chunk_used_, bytes, size);
+    chunk_used_ += static_cast<uint32_t>(size);
+    return record;
+}
+
 bool OutputNames::remember(const char* path) {
-    if ((count_ + 1) * 2 > capacity_ && !grow()) return false;
+    if ((count_ + 1) * 4 > capacity_ * 3 && !grow()) return false;
     char key[kKeyMax];
-    size_t key_length = fs::fs_name_key(key, sizeof key, path);
+    fs::fs_name_key(key, sizeof key, path);
     uint32_t hash = hash_of(key);
-    auto* slot = const_cast<Slot*>(find(key, hash));
-    if (slot->text) return true;  // the first member under the key keeps it
-    size_t path_length = std::strlen(path);
-    char* text = new (std::nothrow) char[key_length + path_length + 2];
-    if (!text) return false;
-    std::memcpy(text, key, key_length + 1);
-    std::memcpy(text + key_length + 1, path, path_length + 1);
-    slot->hash = hash;
-    slot->text = text;
+    uint32_t* slot = find(key, hash);
+    if (*slot != kNone) return true;  // the first member under the key keeps it
+    if (std::strlen(path) >= kPathMax) return false;  // no path buffer holds it
+    // The folder, with its final "/", is shared with the file before when it is the same.
+    const char* slash = std::strrchr(path, '/');
+    size_t folder_length = slash ? static_cast<size_t>(slash - path) + 1 : 0;
+    uint32_t folder = kNone;
+    if (folder_length != 0) {
+        const char* last = last_folder_ == kNone ? nullptr : at(last_folder_);
+        if (last && std::strncmp(last, path, folder_length) == 0 && last[folder_length] == '\0') {
+            folder = last_folder_;
+        } else {
+            char text[kPathMax];
+            std::memcpy(text, path, folder_length);
+            text[folder_length] = '\0';
+            folder = append(text, folder_length + 1);
+            if (folder == kNone) return false;
+            last_folder_ = folder;
+        }
+    }
+    const char* leaf = path + folder_length;
+    size_t leaf_length = std::strlen(leaf);
+    char record[kRecordHead + kPathMax];
+    std::memcpy(record, &hash, 4);
+    std::memcpy(record + 4, &folder, 4);
+    std::memcpy(record + kRecordHead, leaf, leaf_length + 1);
+    uint32_t made = append(record, kRecordHead + leaf_length + 1);
+    if (made == kNone) return false;
+    *slot = made;
     ++count_;
     return true;
 }
