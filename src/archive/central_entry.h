@@ -1,8 +1,10 @@
 #pragma once
-// One central file header as held in a directory block: the header, its name, extra
-// field and comment exactly as stored (the reader checked that all of it lies inside the
-// block before making the entry), and beside it the member's name as the programs use
-// it: UTF-8, not NUL-terminated, owned by the reader that read the directory.
+// One central file header as the reader keeps it: the header, its name, extra field and
+// comment as stored (the reader checked that all of it lay inside the directory bytes
+// before copying it; unless it keeps whole headers, the extra field lacks the subfields
+// that only record times and owners, and its length says so), and beside it the member's name as the programs use
+// it: UTF-8, not NUL-terminated, owned by the reader that read the directory. Two
+// pointers and nothing else: a directory of many members keeps one entry each.
 #include <cstdint>
 
 #include "archive/zip_records.h"
@@ -42,14 +44,14 @@ public:
 
     // The name's bytes as stored, in whatever encoding the writer used.
     const char* stored_name() const { return reinterpret_cast<const char*>(header_ + zip::kCentralSize); }
-    // The member's UTF-8 name (the stored bytes until the reader sets it); matching,
-    // sorting, messages, events and output paths use it.
+    // The member's UTF-8 name (the stored bytes unless the reader sets another);
+    // matching, sorting, messages, events and output paths use it.
     const char* name() const { return name_ ? name_ : stored_name(); }
-    uint32_t name_length() const { return name_ ? name_length_ : stored_name_length(); }
-    void set_name(const char* name, uint32_t length) {
-        name_ = name;
-        name_length_ = length;
+    uint32_t name_length() const {
+        return name_ ? zip::load_le32(reinterpret_cast<const uint8_t*>(name_) - 4) : stored_name_length();
     }
+    // name follows its length, 32 bits little-endian, in storage that outlives the entry.
+    void set_name(const char* name) { name_ = name; }
     const uint8_t* extra() const { return header_ + zip::kCentralSize + stored_name_length(); }
     const uint8_t* comment() const { return extra() + extra_length(); }
 
@@ -61,8 +63,7 @@ private:
     uint64_t wide(size_t offset) const;
 
     uint8_t* header_ = nullptr;
-    const char* name_ = nullptr;
-    uint32_t name_length_ = 0;
+    const char* name_ = nullptr;  // null: the stored bytes
 };
 
 // Finds the extra-field subfield with tag; returns its data and size, or null. The walk
