@@ -216,14 +216,20 @@ Fault ZipReader::parse_block(const uint8_t* data, uint32_t length, uint32_t* tak
 
 // Copies the header into the reader's directory storage, without the subfields that
 // only record times and owners unless whole headers are kept, and sets its entry, with
-// the member's UTF-8 name behind the copy when it differs from the stored bytes.
+// the member's UTF-8 name behind the copy when it differs from the stored bytes (the
+// copy's signature then says so).
 Fault ZipReader::take_header(const uint8_t* header, uint32_t slot) {
     uint32_t head = static_cast<uint32_t>(zip::kCentralSize) + zip::load_le16(header + zip::kCentralNameLength);
     uint32_t extra_length = zip::load_le16(header + zip::kCentralExtraLength);
     uint32_t comment_length = zip::load_le16(header + zip::kCentralCommentLength);
     const uint8_t* extra = header + head;
     uint32_t kept = options_.keep_whole_headers ? extra_length : kept_extra_length(extra, extra_length);
-    auto* copy = reinterpret_cast<uint8_t*>(directory_.allocate(head + kept + comment_length));
+    size_t total = head + kept + comment_length;
+    // Room for the decoded name too, so that it follows the copy; the copy keeps the
+    // subfield a Unicode path comes from, so the room is the same for both.
+    size_t capacity = options_.convert_names ? decoded_name_capacity(CentralEntry(const_cast<uint8_t*>(header))) : 0;
+    size_t room = options_.convert_names ? total + 4 + capacity : total;
+    auto* copy = reinterpret_cast<uint8_t*>(directory_.allocate(room));
     if (!copy) return Fault(ArchiveFault::DirectoryMemory);
     std::memcpy(copy, header, head);
     if (kept == extra_length) std::memcpy(copy + head, extra, extra_length);
@@ -234,18 +240,16 @@ Fault ZipReader::take_header(const uint8_t* header, uint32_t slot) {
     CentralEntry& entry = entries_[slot];
     entry = CentralEntry(copy);
     if (!options_.convert_names) return Fault();
-    size_t capacity = decoded_name_capacity(entry);
-    char* name = directory_.allocate(4 + capacity);
-    if (!name) return Fault(ArchiveFault::DirectoryMemory);
-    size_t length = decode_member_name(entry, name + 4);
+    uint8_t* behind = copy + total;
+    size_t length = decode_member_name(entry, reinterpret_cast<char*>(behind + 4));
     // Most names decode to their stored bytes: the entry then uses those, and the store
-    // keeps nothing (a quarter of a megabyte over 16,000 members).
-    if (length == entry.stored_name_length() && std::memcmp(name + 4, entry.stored_name(), length) == 0) {
-        directory_.give_back(4 + capacity);
+    // keeps nothing more (a quarter of a megabyte over 16,000 members).
+    if (length == entry.stored_name_length() && std::memcmp(behind + 4, entry.stored_name(), length) == 0) {
+        directory_.give_back(room - total);
         return Fault();
     }
+    zip::store_le32(behind, static_cast<uint32_t>(length));
     directory_.give_back(capacity - length);
-    zip::store_le32(reinterpret_cast<uint8_t*>(name), static_cast<uint32_t>(length));
-    entry.set_name(name + 4);
+    entry.mark_decoded_name();
     return Fault();
 }

@@ -3,23 +3,42 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+
+// The two tables' starts, compared as places.
+ArchivePlace place_of(uint32_t offset) { return ArchivePlace{0, offset}; }
+ArchivePlace place_of(const ArchivePlace& place) { return place; }
+
+}  // namespace
+
 bool MemberBounds::build(const CentralEntry* entries, uint32_t count, bool spanned, ArchivePlace directory,
                          uint64_t size) {
     clear();
     spanned_ = spanned;
-    starts_.reset(new (std::nothrow) ArchivePlace[count + 1u]);
-    if (!starts_) return false;
-    for (uint32_t i = 0; i < count; ++i) starts_[i] = start_of(entries[i]);
-    starts_[count] = directory;
+    bool narrow = !spanned && directory.offset <= UINT32_MAX;
+    for (uint32_t i = 0; narrow && i < count; ++i) narrow = entries[i].local_offset() <= UINT32_MAX;
+    if (narrow) {
+        narrow_.reset(new (std::nothrow) uint32_t[count + 1u]);
+        if (!narrow_) return false;
+        for (uint32_t i = 0; i < count; ++i) narrow_[i] = static_cast<uint32_t>(entries[i].local_offset());
+        narrow_[count] = static_cast<uint32_t>(directory.offset);
+        std::sort(narrow_.get(), narrow_.get() + count + 1);
+    } else {
+        wide_.reset(new (std::nothrow) ArchivePlace[count + 1u]);
+        if (!wide_) return false;
+        for (uint32_t i = 0; i < count; ++i) wide_[i] = start_of(entries[i]);
+        wide_[count] = directory;
+        std::sort(wide_.get(), wide_.get() + count + 1);
+    }
     count_ = count + 1;
-    std::sort(starts_.get(), starts_.get() + count_);
     directory_ = directory;
     directory_end_ = directory.offset + size;
     return true;
 }
 
 void MemberBounds::clear() {
-    starts_.reset();
+    narrow_.reset();
+    wide_.reset();
     count_ = 0;
 }
 
@@ -29,14 +48,24 @@ ArchivePlace MemberBounds::start_of(const CentralEntry& entry) const {
 }
 
 bool MemberBounds::fits(ArchivePlace start, uint64_t data_end) const {
-    const ArchivePlace* begin = starts_.get();
-    const ArchivePlace* end = begin + count_;
-    const ArchivePlace* own = std::lower_bound(begin, end, start);
-    if (own == end || *own != start) return false;  // not a member of this directory
-    const ArchivePlace* next = own + 1;
-    // Another member, or the directory, starts where this one does.
-    if (next != end && *next == start) return false;
-    if (next != end && next->disk == start.disk && data_end > next->offset) return false;
+    if (narrow_) return fits_in(narrow_.get(), start, data_end);
+    if (wide_) return fits_in(wide_.get(), start, data_end);
+    return false;
+}
+
+template <typename Start>
+bool MemberBounds::fits_in(const Start* begin, ArchivePlace start, uint64_t data_end) const {
+    const Start* end = begin + count_;
+    const Start* own =
+        std::lower_bound(begin, end, start, [](const Start& a, const ArchivePlace& b) { return place_of(a) < b; });
+    if (own == end || place_of(*own) != start) return false;  // not a member of this directory
+    const Start* next_start = own + 1;
+    if (next_start != end) {
+        ArchivePlace next = place_of(*next_start);
+        // Another member, or the directory, starts where this one does.
+        if (next == start) return false;
+        if (next.disk == start.disk && data_end > next.offset) return false;
+    }
     // A member whose local header lies inside the directory.
     return !(start.disk == directory_.disk && start.offset > directory_.offset && start.offset < directory_end_);
 }

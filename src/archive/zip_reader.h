@@ -50,7 +50,8 @@ struct DirectoryPlace {
 // How a reader takes the archive. qvsfx-make reads the stored bytes as they are.
 struct ReaderOptions {
     // Each member's UTF-8 name is decoded beside its entry as the directory is read
-    // (the stored bytes never change). Off: the names are the stored bytes.
+    // (the stored name never changes; the copy's signature marks a decoded name behind
+    // it). Off: the names are the stored bytes.
     bool convert_names = true;
     // An archive whose recorded offsets count from its own start although data lies in
     // front of it (a .zip appended to another file, `cat stub a.zip`) is read at the
