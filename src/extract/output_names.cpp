@@ -12,8 +12,14 @@ namespace {
 
 // A Windows key of a UTF-8 path takes no more than its 3 bytes per UTF-16 unit.
 constexpr size_t kKeyMax = 3 * kPathMax + 1;
-// A record: the key's hash, the folder's record, the leaf and its terminator.
-constexpr size_t kRecordHead = 8;
+// A record: the key's hash, then the leaf and its terminator.
+constexpr size_t kRecordHead = 4;
+
+// The slot a hash starts from in a table of capacity slots (any size, not only powers
+// of two, so that the table grows in small steps).
+uint32_t home(uint32_t hash, uint32_t capacity) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(hash) * capacity) >> 32);
+}
 
 }  // namespace
 
@@ -32,14 +38,19 @@ uint32_t OutputNames::record_hash(uint32_t record) const {
 }
 
 void OutputNames::rebuild(uint32_t record, char* out) const {
-    const char* p = at(record);
-    uint32_t folder;
-    std::memcpy(&folder, p + 4, sizeof folder);
-    join_path(out, folder == kNone ? "" : at(folder), p + kRecordHead);
+    // The last run that starts at or before the record.
+    uint32_t low = 0, high = run_count_;
+    while (high - low > 1) {
+        uint32_t mid = low + (high - low) / 2;
+        if (runs_[mid].first <= record) low = mid;
+        else high = mid;
+    }
+    uint32_t folder = runs_[low].folder;
+    join_path(out, folder == kNone ? "" : at(folder), at(record) + kRecordHead);
 }
 
 uint32_t* OutputNames::find(const char* key, uint32_t hash) const {
-    for (uint32_t i = hash & (capacity_ - 1);; i = (i + 1) & (capacity_ - 1)) {
+    for (uint32_t i = home(hash, capacity_);; i = i + 1 == capacity_ ? 0 : i + 1) {
         uint32_t* slot = &slots_[i];
         if (*slot == kNone) return slot;
         if (record_hash(*slot) != hash) continue;
@@ -63,14 +74,15 @@ NameUse OutputNames::use_of(const char* path) const {
 }
 
 bool OutputNames::grow() {
-    uint32_t capacity = capacity_ ? 2 * capacity_ : 64;
+    // A quarter more each time: the table stays between half and three quarters full.
+    uint32_t capacity = capacity_ ? capacity_ + capacity_ / 4 : 64;
     std::unique_ptr<uint32_t[]> slots(new (std::nothrow) uint32_t[capacity]);
     if (!slots) return false;
     for (uint32_t i = 0; i < capacity; ++i) slots[i] = kNone;
     for (uint32_t i = 0; i < capacity_; ++i) {
         if (slots_[i] == kNone) continue;
-        uint32_t k = record_hash(slots_[i]) & (capacity - 1);
-        while (slots[k] != kNone) k = (k + 1) & (capacity - 1);
+        uint32_t k = home(record_hash(slots_[i]), capacity);
+        while (slots[k] != kNone) k = k + 1 == capacity ? 0 : k + 1;
         slots[k] = slots_[i];
     }
     slots_ = std::move(slots);
@@ -102,40 +114,53 @@ uint32_t OutputNames::append(const void* bytes, size_t size) {
 }
 
 bool OutputNames::remember(const char* path) {
-    if ((count_ + 1) * 4 > capacity_ * 3 && !grow()) return false;
+    if ((count_ + 1) * uint64_t{4} > capacity_ * uint64_t{3} && !grow()) return false;
     char key[kKeyMax];
     fs::fs_name_key(key, sizeof key, path);
     uint32_t hash = hash_of(key);
     uint32_t* slot = find(key, hash);
     if (*slot != kNone) return true;  // the first member under the key keeps it
     if (std::strlen(path) >= kPathMax) return false;  // no path buffer holds it
-    // The folder, with its final "/", is shared with the file before when it is the same.
     const char* slash = std::strrchr(path, '/');
     size_t folder_length = slash ? static_cast<size_t>(slash - path) + 1 : 0;
-    uint32_t folder = kNone;
-    if (folder_length != 0) {
-        const char* last = last_folder_ == kNone ? nullptr : at(last_folder_);
-        if (last && std::strncmp(last, path, folder_length) == 0 && last[folder_length] == '\0') {
-            folder = last_folder_;
-        } else {
-            char text[kPathMax];
-            std::memcpy(text, path, folder_length);
-            text[folder_length] = '\0';
-            folder = append(text, folder_length + 1);
-            if (folder == kNone) return false;
-            last_folder_ = folder;
-        }
-    }
+    if (!folder_run(path, folder_length)) return false;
     const char* leaf = path + folder_length;
     size_t leaf_length = std::strlen(leaf);
     char record[kRecordHead + kPathMax];
     std::memcpy(record, &hash, 4);
-    std::memcpy(record + 4, &folder, 4);
     std::memcpy(record + kRecordHead, leaf, leaf_length + 1);
     uint32_t made = append(record, kRecordHead + leaf_length + 1);
     if (made == kNone) return false;
+    if (runs_[run_count_ - 1].first == kNone) runs_[run_count_ - 1].first = made;
     *slot = made;
     ++count_;
+    return true;
+}
+
+bool OutputNames::folder_run(const char* path, size_t folder_length) {
+    if (run_count_ != 0) {
+        uint32_t folder = runs_[run_count_ - 1].folder;
+        const char* last = folder == kNone ? "" : at(folder);
+        if (std::strncmp(last, path, folder_length) == 0 && last[folder_length] == '\0') return true;
+    }
+    if (run_count_ == run_room_) {
+        uint32_t room = run_room_ ? 2 * run_room_ : 8;
+        std::unique_ptr<FolderRun[]> runs(new (std::nothrow) FolderRun[room]);
+        if (!runs) return false;
+        for (uint32_t i = 0; i < run_count_; ++i) runs[i] = runs_[i];
+        runs_ = std::move(runs);
+        run_room_ = room;
+    }
+    uint32_t folder = kNone;
+    if (folder_length != 0) {
+        char text[kPathMax];
+        std::memcpy(text, path, folder_length);
+        text[folder_length] = '\0';
+        folder = append(text, folder_length + 1);
+        if (folder == kNone) return false;
+    }
+    // The run's first record is the next file record (set once it is made).
+    runs_[run_count_++] = FolderRun{kNone, folder};
     return true;
 }
 

@@ -4,9 +4,9 @@
 // end up in one file, the later one over the earlier.
 //
 // Kept small for archives of many files: a table of 32-bit record numbers, and per file
-// one record in a chunked arena (the key's hash, the folder's record, the leaf), the
-// folder text shared with the file before when it is the same. A hash that matches
-// rebuilds the earlier path and compares its key and its text in full.
+// one record in a chunked arena (the key's hash and the leaf); files in a row under one
+// folder share its text, found through a short table of where each such run starts. A
+// hash that matches rebuilds the earlier path and compares its key and its text in full.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,7 +36,7 @@ private:
 
     uint32_t hash_of(const char* key) const;
     // The slot whose record has key (and hash), or the empty slot where it would go.
-    uint32_t* find(const char* key, uint32_t hash) const;
+    uint32_t* find(const char* key, uint32_t hash) const;  // the table is never full
     bool grow();
     // Appends size bytes to the arena; returns their record number, kNone without memory.
     uint32_t append(const void* bytes, size_t size);
@@ -44,6 +44,10 @@ private:
     uint32_t record_hash(uint32_t record) const;
     // The path the record was made from, rebuilt into out (kPathMax bytes).
     void rebuild(uint32_t record, char* out) const;
+    // The record of the folder text of path (its part up to the last "/"), kNone for
+    // none; a new run of records starts when it differs from the last one's. False when
+    // memory ran out.
+    bool folder_run(const char* path, size_t folder_length);
 
     uint32_t hash_mask_;
     std::unique_ptr<uint32_t[]> slots_;  // record numbers, kNone where empty
@@ -53,7 +57,13 @@ private:
     uint32_t chunk_count_ = 0;
     uint32_t chunk_room_ = 0;   // entries of chunks_
     uint32_t chunk_used_ = 0;   // bytes used in the last chunk
-    uint32_t last_folder_ = kNone;
+    struct FolderRun {
+        uint32_t first;   // the run's first file record
+        uint32_t folder;  // its folder text's record, kNone for none
+    };
+    std::unique_ptr<FolderRun[]> runs_;
+    uint32_t run_count_ = 0;
+    uint32_t run_room_ = 0;
 };
 
 // Writes "stem (n).ext" for path into out (capacity bytes): the number goes before the
