@@ -63,7 +63,7 @@ uint32_t* OutputNames::find(const char* key, uint32_t hash) const {
 }
 
 NameUse OutputNames::use_of(const char* path) const {
-    if (count_ == 0) return NameUse::Free;
+    if (count_ == 0 || capacity_ == 0) return NameUse::Free;
     char key[kKeyMax];
     fs::fs_name_key(key, sizeof key, path);
     const uint32_t* slot = find(key, hash_of(key));
@@ -76,40 +76,53 @@ NameUse OutputNames::use_of(const char* path) const {
 bool OutputNames::grow() {
     // A quarter more each time: the table stays between half and three quarters full.
     uint32_t capacity = capacity_ ? capacity_ + capacity_ / 4 : 64;
-    std::unique_ptr<uint32_t[]> slots(new (std::nothrow) uint32_t[capacity]);
-    if (!slots) return false;
-    for (uint32_t i = 0; i < capacity; ++i) slots[i] = kNone;
-    for (uint32_t i = 0; i < capacity_; ++i) {
-        if (slots_[i] == kNone) continue;
-        uint32_t k = home(record_hash(slots_[i]), capacity);
-        while (slots[k] != kNone) k = k + 1 == capacity ? 0 : k + 1;
-        slots[k] = slots_[i];
-    }
-    slots_ = std::move(slots);
+    slots_.reset();
+    capacity_ = 0;
+    slots_.reset(new (std::nothrow) uint32_t[capacity]);
+    if (!slots_) return false;
     capacity_ = capacity;
+    for (uint32_t i = 0; i < capacity; ++i) slots_[i] = kNone;
+    // The arena in order: the folder texts, in the order of their runs, between the
+    // file records.
+    uint32_t run = 0;
+    for (uint32_t c = 0; c < chunk_count_; ++c) {
+        for (uint32_t pos = 0; pos < chunks_[c].used;) {
+            uint32_t record = c << kChunkBits | pos;
+            while (run < run_count_ && runs_[run].folder == kNone) ++run;
+            if (run < run_count_ && runs_[run].folder == record) {
+                pos += static_cast<uint32_t>(std::strlen(at(record))) + 1;
+                ++run;
+                continue;
+            }
+            uint32_t k = home(record_hash(record), capacity);
+            while (slots_[k] != kNone) k = k + 1 == capacity ? 0 : k + 1;
+            slots_[k] = record;
+            pos += static_cast<uint32_t>(kRecordHead + std::strlen(at(record) + kRecordHead)) + 1;
+        }
+    }
     return true;
 }
 
 uint32_t OutputNames::append(const void* bytes, size_t size) {
     constexpr uint32_t chunk_size = 1u << kChunkBits;
     if (size > chunk_size) return kNone;
-    if (chunk_count_ == 0 || chunk_size - chunk_used_ < size) {
+    if (chunk_count_ == 0 || chunk_size - chunks_[chunk_count_ - 1].used < size) {
         if (chunk_count_ == chunk_room_) {
             uint32_t room = chunk_room_ ? 2 * chunk_room_ : 8;
-            std::unique_ptr<std::unique_ptr<char[]>[]> chunks(new (std::nothrow) std::unique_ptr<char[]>[room]);
+            std::unique_ptr<Chunk[]> chunks(new (std::nothrow) Chunk[room]);
             if (!chunks) return kNone;
             for (uint32_t i = 0; i < chunk_count_; ++i) chunks[i] = std::move(chunks_[i]);
             chunks_ = std::move(chunks);
             chunk_room_ = room;
         }
-        chunks_[chunk_count_].reset(new (std::nothrow) char[chunk_size]);
-        if (!chunks_[chunk_count_]) return kNone;
+        chunks_[chunk_count_].bytes.reset(new (std::nothrow) char[chunk_size]);
+        if (!chunks_[chunk_count_].bytes) return kNone;
         ++chunk_count_;
-        chunk_used_ = 0;
     }
-    uint32_t record = (chunk_count_ - 1) << kChunkBits | chunk_used_;
-    std::memcpy(chunks_[chunk_count_ - 1].get() + chunk_used_, bytes, size);
-    chunk_used_ += static_cast<uint32_t>(size);
+    Chunk& chunk = chunks_[chunk_count_ - 1];
+    uint32_t record = (chunk_count_ - 1) << kChunkBits | chunk.used;
+    std::memcpy(chunk.bytes.get() + chunk.used, bytes, size);
+    chunk.used += static_cast<uint32_t>(size);
     return record;
 }
 

@@ -37,10 +37,12 @@ private:
     uint32_t hash_of(const char* key) const;
     // The slot whose record has key (and hash), or the empty slot where it would go.
     uint32_t* find(const char* key, uint32_t hash) const;  // the table is never full
+    // A larger table, filled again from the records: the old one goes first, so that
+    // the two are never held at once.
     bool grow();
     // Appends size bytes to the arena; returns their record number, kNone without memory.
     uint32_t append(const void* bytes, size_t size);
-    const char* at(uint32_t record) const { return chunks_[record >> kChunkBits].get() + (record & 0xFFFFu); }
+    const char* at(uint32_t record) const { return chunks_[record >> kChunkBits].bytes.get() + (record & 0xFFFFu); }
     uint32_t record_hash(uint32_t record) const;
     // The path the record was made from, rebuilt into out (kPathMax bytes).
     void rebuild(uint32_t record, char* out) const;
@@ -53,10 +55,13 @@ private:
     std::unique_ptr<uint32_t[]> slots_;  // record numbers, kNone where empty
     uint32_t capacity_ = 0;
     uint32_t count_ = 0;
-    std::unique_ptr<std::unique_ptr<char[]>[]> chunks_;
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        uint32_t used = 0;
+    };
+    std::unique_ptr<Chunk[]> chunks_;
     uint32_t chunk_count_ = 0;
-    uint32_t chunk_room_ = 0;   // entries of chunks_
-    uint32_t chunk_used_ = 0;   // bytes used in the last chunk
+    uint32_t chunk_room_ = 0;  // entries of chunks_
     struct FolderRun {
         uint32_t first;   // the run's first file record
         uint32_t folder;  // its folder text's record, kNone for none
