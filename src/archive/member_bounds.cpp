@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "common/heap_sort.h"
+
 namespace {
 
 // The two tables' starts, compared as places.
@@ -22,13 +24,13 @@ bool MemberBounds::build(const CentralEntry* entries, uint32_t count, bool spann
         if (!narrow_) return false;
         for (uint32_t i = 0; i < count; ++i) narrow_[i] = static_cast<uint32_t>(entries[i].local_offset());
         narrow_[count] = static_cast<uint32_t>(directory.offset);
-        std::sort(narrow_.get(), narrow_.get() + count + 1);
+        heap_sort(narrow_.get(), count + 1u, [](uint32_t a, uint32_t b) { return a < b; });
     } else {
         wide_.reset(new (std::nothrow) ArchivePlace[count + 1u]);
         if (!wide_) return false;
         for (uint32_t i = 0; i < count; ++i) wide_[i] = start_of(entries[i]);
         wide_[count] = directory;
-        std::sort(wide_.get(), wide_.get() + count + 1);
+        heap_sort(wide_.get(), count + 1u, [](const ArchivePlace& a, const ArchivePlace& b) { return a < b; });
     }
     count_ = count + 1;
     directory_ = directory;
