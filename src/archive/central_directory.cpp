@@ -13,14 +13,13 @@ namespace {
 // Spare bytes after a block's data, so a signature test near its end stays inside.
 constexpr uint32_t kBlockSpare = 4;
 
-// Subfields that only record times and owners: nothing here reads them, and they are
-// most of a typical extra field (Info-ZIP's zip writes two per member).
+// Subfields that only record times and owners (the forms today's writers use): nothing
+// here reads them, and they are most of a typical extra field (Info-ZIP's zip writes
+// two per member).
 bool only_times_or_owner(uint16_t tag) {
     switch (tag) {
     case 0x000A:  // NTFS times
-    case 0x000D:  // PKWARE Unix
     case 0x5455:  // extended timestamp
-    case 0x5855:  // Info-ZIP Unix, first form
     case 0x7855:  // Info-ZIP Unix owner
     case 0x7875:  // Info-ZIP Unix owner, newer form
         return true;
@@ -28,34 +27,21 @@ bool only_times_or_owner(uint16_t tag) {
     }
 }
 
-// Walks the subfields of an extra field; false when one runs past its end, which then
-// is kept whole.
-template <typename Visit>
-bool walk_subfields(const uint8_t* extra, uint32_t length, Visit visit) {
-    uint32_t at = 0;
+// The length of the extra field without the subfields that only record times and
+// owners, and the kept subfields copied to out unless it is null. A field with a
+// subfield that runs past its end is kept whole (and not copied).
+uint32_t keep_subfields(const uint8_t* extra, uint32_t length, uint8_t* out) {
+    uint32_t at = 0, kept = 0;
     while (at + 4 <= length) {
         uint32_t size = 4u + zip::load_le16(extra + at + 2);
-        if (at + size > length) return false;
-        visit(extra + at, size);
+        if (at + size > length) return length;
+        if (!only_times_or_owner(zip::load_le16(extra + at))) {
+            if (out) std::memcpy(out + kept, extra + at, size);
+            kept += size;
+        }
         at += size;
     }
-    return at == length;
-}
-
-uint32_t kept_extra_length(const uint8_t* extra, uint32_t length) {
-    uint32_t kept = 0;
-    bool whole = walk_subfields(extra, length, [&](const uint8_t* field, uint32_t size) {
-        if (!only_times_or_owner(zip::load_le16(field))) kept += size;
-    });
-    return whole ? kept : length;
-}
-
-void copy_kept_subfields(uint8_t* out, const uint8_t* extra, uint32_t length) {
-    walk_subfields(extra, length, [&](const uint8_t* field, uint32_t size) {
-        if (only_times_or_owner(zip::load_le16(field))) return;
-        std::memcpy(out, field, size);
-        out += size;
-    });
+    return at == length ? kept : length;
 }
 
 uint32_t header_total(const uint8_t* header) {
@@ -223,7 +209,7 @@ Fault ZipReader::take_header(const uint8_t* header, uint32_t slot) {
     uint32_t extra_length = zip::load_le16(header + zip::kCentralExtraLength);
     uint32_t comment_length = zip::load_le16(header + zip::kCentralCommentLength);
     const uint8_t* extra = header + head;
-    uint32_t kept = options_.keep_whole_headers ? extra_length : kept_extra_length(extra, extra_length);
+    uint32_t kept = options_.keep_whole_headers ? extra_length : keep_subfields(extra, extra_length, nullptr);
     size_t total = head + kept + comment_length;
     // Room for the decoded name too, so that it follows the copy; the copy keeps the
     // subfield a Unicode path comes from, so the room is the same for both.
@@ -233,7 +219,7 @@ Fault ZipReader::take_header(const uint8_t* header, uint32_t slot) {
     if (!copy) return Fault(ArchiveFault::DirectoryMemory);
     std::memcpy(copy, header, head);
     if (kept == extra_length) std::memcpy(copy + head, extra, extra_length);
-    else copy_kept_subfields(copy + head, extra, extra_length);
+    else keep_subfields(extra, extra_length, copy + head);
     std::memcpy(copy + head + kept, extra + extra_length, comment_length);
     zip::store_le16(copy + zip::kCentralExtraLength, static_cast<uint16_t>(kept));
 

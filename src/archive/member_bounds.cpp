@@ -5,14 +5,6 @@
 
 #include "common/heap_sort.h"
 
-namespace {
-
-// The two tables' starts, compared as places.
-ArchivePlace place_of(uint32_t offset) { return ArchivePlace{0, offset}; }
-ArchivePlace place_of(const ArchivePlace& place) { return place; }
-
-}  // namespace
-
 bool MemberBounds::build(const CentralEntry* entries, uint32_t count, bool spanned, ArchivePlace directory,
                          uint64_t size) {
     clear();
@@ -49,21 +41,21 @@ ArchivePlace MemberBounds::start_of(const CentralEntry& entry) const {
     return ArchivePlace{spanned_ ? entry.disk_start() : 0u, entry.local_offset()};
 }
 
-bool MemberBounds::fits(ArchivePlace start, uint64_t data_end) const {
-    if (narrow_) return fits_in(narrow_.get(), start, data_end);
-    if (wide_) return fits_in(wide_.get(), start, data_end);
-    return false;
+ArchivePlace MemberBounds::start_at(uint32_t i) const {
+    return narrow_ ? ArchivePlace{0, narrow_[i]} : wide_[i];
 }
 
-template <typename Start>
-bool MemberBounds::fits_in(const Start* begin, ArchivePlace start, uint64_t data_end) const {
-    const Start* end = begin + count_;
-    const Start* own =
-        std::lower_bound(begin, end, start, [](const Start& a, const ArchivePlace& b) { return place_of(a) < b; });
-    if (own == end || place_of(*own) != start) return false;  // not a member of this directory
-    const Start* next_start = own + 1;
-    if (next_start != end) {
-        ArchivePlace next = place_of(*next_start);
+bool MemberBounds::fits(ArchivePlace start, uint64_t data_end) const {
+    // The first start not below this member's.
+    uint32_t low = 0, high = count_;
+    while (low < high) {
+        uint32_t mid = low + (high - low) / 2;
+        if (start_at(mid) < start) low = mid + 1;
+        else high = mid;
+    }
+    if (low == count_ || start_at(low) != start) return false;  // not a member of this directory
+    if (low + 1 < count_) {
+        ArchivePlace next = start_at(low + 1);
         // Another member, or the directory, starts where this one does.
         if (next == start) return false;
         if (next.disk == start.disk && data_end > next.offset) return false;

@@ -38,8 +38,7 @@ public:
     bool fits(ArchivePlace start, uint64_t data_end) const;
 
 private:
-    template <typename Start>
-    bool fits_in(const Start* starts, ArchivePlace start, uint64_t data_end) const;
+    ArchivePlace start_at(uint32_t i) const;
 
     // Every member's start and the directory's, ascending: one of the two tables.
     std::unique_ptr<uint32_t[]> narrow_;

@@ -63,7 +63,7 @@ uint32_t* OutputNames::find(const char* key, uint32_t hash) const {
 }
 
 NameUse OutputNames::use_of(const char* path) const {
-    if (count_ == 0 || capacity_ == 0) return NameUse::Free;
+    if (count_ == 0) return NameUse::Free;
     char key[kKeyMax];
     fs::fs_name_key(key, sizeof key, path);
     const uint32_t* slot = find(key, hash_of(key));
@@ -76,35 +76,24 @@ NameUse OutputNames::use_of(const char* path) const {
 bool OutputNames::grow() {
     // A quarter more each time: the table stays between half and three quarters full.
     uint32_t capacity = capacity_ ? capacity_ + capacity_ / 4 : 64;
-    slots_.reset();
-    capacity_ = 0;
-    slots_.reset(new (std::nothrow) uint32_t[capacity]);
-    if (!slots_) return false;
-    capacity_ = capacity;
-    for (uint32_t i = 0; i < capacity; ++i) slots_[i] = kNone;
-    // The arena in order: the folder texts, in the order of their runs, between the
-    // file records.
-    uint32_t run = 0;
-    for (uint32_t c = 0; c < chunk_count_; ++c) {
-        for (uint32_t pos = 0; pos < chunks_[c].used;) {
-            uint32_t record = c << kChunkBits | pos;
-            while (run < run_count_ && runs_[run].folder == kNone) ++run;
-            if (run < run_count_ && runs_[run].folder == record) {
-                pos += static_cast<uint32_t>(std::strlen(at(record))) + 1;
-                ++run;
-                continue;
-            }
-            uint32_t k = home(record_hash(record), capacity);
-            while (slots_[k] != kNone) k = k + 1 == capacity ? 0 : k + 1;
-            slots_[k] = record;
-            pos += static_cast<uint32_t>(kRecordHead + std::strlen(at(record) + kRecordHead)) + 1;
-        }
+    std::unique_ptr<uint32_t[]> slots(new (std::nothrow) uint32_t[capacity]);
+    if (!slots) return false;
+    for (uint32_t i = 0; i < capacity; ++i) slots[i] = kNone;
+    for (uint32_t i = 0; i < capacity_; ++i) {
+        if (slots_[i] == kNone) continue;
+        uint32_t k = home(record_hash(slots_[i]), capacity);
+        while (slots[k] != kNone) k = k + 1 == capacity ? 0 : k + 1;
+        slots[k] = slots_[i];
     }
+    slots_ = std::move(slots);
+    capacity_ = capacity;
     return true;
 }
 
-uint32_t OutputNames::append(const void* bytes, size_t size) {
+uint32_t OutputNames::append(const uint32_t* hash, const char* text, size_t length) {
     constexpr uint32_t chunk_size = 1u << kChunkBits;
+    size_t head = hash ? kRecordHead : 0;
+    size_t size = head + length + 1;
     if (size > chunk_size) return kNone;
     if (chunk_count_ == 0 || chunk_size - chunks_[chunk_count_ - 1].used < size) {
         if (chunk_count_ == chunk_room_) {
@@ -121,7 +110,10 @@ uint32_t OutputNames::append(const void* bytes, size_t size) {
     }
     Chunk& chunk = chunks_[chunk_count_ - 1];
     uint32_t record = (chunk_count_ - 1) << kChunkBits | chunk.used;
-    std::memcpy(chunk.bytes.get() + chunk.used, bytes, size);
+    char* out = chunk.bytes.get() + chunk.used;
+    if (hash) std::memcpy(out, hash, kRecordHead);
+    std::memcpy(out + head, text, length);
+    out[head + length] = '\0';
     chunk.used += static_cast<uint32_t>(size);
     return record;
 }
@@ -133,16 +125,11 @@ bool OutputNames::remember(const char* path) {
     uint32_t hash = hash_of(key);
     uint32_t* slot = find(key, hash);
     if (*slot != kNone) return true;  // the first member under the key keeps it
-    if (std::strlen(path) >= kPathMax) return false;  // no path buffer holds it
     const char* slash = std::strrchr(path, '/');
     size_t folder_length = slash ? static_cast<size_t>(slash - path) + 1 : 0;
     if (!folder_run(path, folder_length)) return false;
     const char* leaf = path + folder_length;
-    size_t leaf_length = std::strlen(leaf);
-    char record[kRecordHead + kPathMax];
-    std::memcpy(record, &hash, 4);
-    std::memcpy(record + kRecordHead, leaf, leaf_length + 1);
-    uint32_t made = append(record, kRecordHead + leaf_length + 1);
+    uint32_t made = append(&hash, leaf, std::strlen(leaf));
     if (made == kNone) return false;
     if (runs_[run_count_ - 1].first == kNone) runs_[run_count_ - 1].first = made;
     *slot = made;
@@ -166,10 +153,7 @@ bool OutputNames::folder_run(const char* path, size_t folder_length) {
     }
     uint32_t folder = kNone;
     if (folder_length != 0) {
-        char text[kPathMax];
-        std::memcpy(text, path, folder_length);
-        text[folder_length] = '\0';
-        folder = append(text, folder_length + 1);
+        folder = append(nullptr, path, folder_length);
         if (folder == kNone) return false;
     }
     // The run's first record is the next file record (set once it is made).

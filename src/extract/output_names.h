@@ -37,11 +37,10 @@ private:
     uint32_t hash_of(const char* key) const;
     // The slot whose record has key (and hash), or the empty slot where it would go.
     uint32_t* find(const char* key, uint32_t hash) const;  // the table is never full
-    // A larger table, filled again from the records: the old one goes first, so that
-    // the two are never held at once.
     bool grow();
-    // Appends size bytes to the arena; returns their record number, kNone without memory.
-    uint32_t append(const void* bytes, size_t size);
+    // Appends the hash (unless null), the text's length bytes and a terminator to the
+    // arena; returns their record number, kNone without memory.
+    uint32_t append(const uint32_t* hash, const char* text, size_t length);
     const char* at(uint32_t record) const { return chunks_[record >> kChunkBits].bytes.get() + (record & 0xFFFFu); }
     uint32_t record_hash(uint32_t record) const;
     // The path the record was made from, rebuilt into out (kPathMax bytes).
