@@ -6,8 +6,8 @@
 // kCopyHead bytes is so copied without a branch on its length, which matters because
 // most matches in text and code are that short and their lengths do not repeat in a
 // pattern a branch predictor could learn. The bytes stored beyond the match are not
-// its output: they are overwritten by the literals and matches that follow, and the
-// fast loop puts back what the window held there before it leaves (decode_codes.cpp).
+// its output: nothing decoded lies there yet, and the literals and matches that follow
+// overwrite them.
 //
 // Words are the machine's (8 bytes on x86-64, 4 in the 32-bit build). A source less
 // than a word behind repeats a short pattern: its word is built in a register once (the
@@ -52,14 +52,12 @@ inline constexpr RepeatMultipliers kRepeat = make_repeat_multipliers();
 
 // Copies `length` (3 or more) bytes from `src` to `out` as if byte by byte in increasing
 // order, and may store up to kCopyOvershoot bytes after them. Preconditions: `src` is
-// before `out` (the current lap), or at or after out + length + kCopyOvershoot (a
-// previous lap's bytes ahead of the destination); length + kCopyOvershoot bytes from
-// `src` and from `out` lie in the window.
+// before `out`; length + kCopyOvershoot bytes from `out` lie in the window buffer.
 [[gnu::always_inline]] inline void copy_match(uint8_t* out, const uint8_t* src, uint32_t length) {
     static_assert(std::endian::native == std::endian::little, "the word copies assume little-endian words");
     const uintptr_t behind = reinterpret_cast<uintptr_t>(out) - reinterpret_cast<uintptr_t>(src);
     uint8_t* const end = out + length;
-    if (behind >= kWordBytes) {  // also a source ahead, where `behind` wraps to a large number
+    if (behind >= kWordBytes) {
         // Each word's source lies a word or more before it, so it is final when loaded.
         store_word_at(out, load_word_at(src));
         store_word_at(out + kWordBytes, load_word_at(src + kWordBytes));
