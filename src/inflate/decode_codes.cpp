@@ -131,7 +131,9 @@ bool InflateState::decode_fast() {
         bitcount -= e;
     };
     auto field = [&](uint32_t e) {  // the extra bits of a length or distance entry
-        return static_cast<uint32_t>((bitbuf & kLowMask.mask[static_cast<uint8_t>(e)]) >> codeword_bits(e));
+        // Bits 12-15 of an entry that is not a subtable pointer are 0.
+        const unsigned codeword = static_cast<uint8_t>(e >> 8);
+        return static_cast<uint32_t>((bitbuf & kLowMask.mask[static_cast<uint8_t>(e)]) >> codeword);
     };
     auto root_entry = [&] { return work->litlen[bitbuf & kLitlenRootMask]; };
     auto resolve = [&](uint32_t e) {  // a root entry's subtable entry; needs 15 bits held
@@ -177,13 +179,13 @@ bool InflateState::decode_fast() {
                 literal(e);
                 continue;
             }
-            if (e & kEntryEnd) {
-                consume_entry(e);
-                ended = true;
-                break;
-            }
             uint32_t length;
-            if (e & kEntryExtra16) {
+            if (e & (kEntryEnd | kEntryExtra16)) {
+                if (e & kEntryEnd) {
+                    consume_entry(e);
+                    ended = true;
+                    break;
+                }
                 consume_entry(e);
                 refill();
                 uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));

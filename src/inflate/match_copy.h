@@ -37,18 +37,26 @@ inline Word load_word_at(const uint8_t* p) {
 
 inline void store_word_at(uint8_t* p, Word v) { std::memcpy(p, &v, sizeof v); }
 
-// kRepeat.of[d] puts a value of d bytes at every multiple of d bytes in a word, for a
-// distance d from 1 to kWordBytes - 1.
-struct RepeatMultipliers {
-    Word of[kWordBytes];
+// For a pattern of d bytes (1 to kWordBytes - 1): `repeat` puts a value of d bytes at
+// every multiple of d bytes in a word, and a word of the pattern is followed by the
+// same word turned on by kWordBytes mod d bytes, a right shift by `right` bits and a
+// left shift by `left` bits. Looked up rather than computed: a division by d per match
+// costs more than the copy.
+struct PatternSteps {
+    Word repeat[kWordBytes];
+    uint8_t right[kWordBytes];
+    uint8_t left[kWordBytes];
 };
-constexpr RepeatMultipliers make_repeat_multipliers() {
-    RepeatMultipliers m{};
-    for (uint32_t d = 1; d < kWordBytes; ++d)
-        for (uint32_t at = 0; at < kWordBytes; at += d) m.of[d] |= Word(1) << (8 * at);
+constexpr PatternSteps make_pattern_steps() {
+    PatternSteps m{};
+    for (uint32_t d = 1; d < kWordBytes; ++d) {
+        for (uint32_t at = 0; at < kWordBytes; at += d) m.repeat[d] |= Word(1) << (8 * at);
+        m.right[d] = static_cast<uint8_t>(8 * (kWordBytes % d));
+        m.left[d] = static_cast<uint8_t>(8 * (d - kWordBytes % d));
+    }
     return m;
 }
-inline constexpr RepeatMultipliers kRepeat = make_repeat_multipliers();
+inline constexpr PatternSteps kPattern = make_pattern_steps();
 
 // Copies `length` (3 or more) bytes from `src` to `out` as if byte by byte in increasing
 // order, and may store up to kCopyOvershoot bytes after them. Preconditions: `src` is
@@ -74,19 +82,19 @@ inline constexpr RepeatMultipliers kRepeat = make_repeat_multipliers();
         return;
     }
     // A pattern of `behind` bytes (1 to kWordBytes - 1). Word k of the copy starts at
-    // phase k x kWordBytes mod behind; the next word is this one turned on by `step`
-    // bytes, whose bytes on either side of the turn are the same pattern's. The load
-    // reads the pattern and bytes after it, which the mask drops.
+    // phase k x kWordBytes mod behind; the next word is this one turned on, and its bytes
+    // on either side of the turn are the same pattern's. The load reads the pattern and
+    // bytes after it, which the mask drops.
     const uint32_t d = static_cast<uint32_t>(behind);
-    Word w = (load_word_at(src) & ((Word(1) << (8 * d)) - 1)) * kRepeat.of[d];
-    const uint32_t step = kWordBytes % d;
+    const unsigned right = kPattern.right[d], left = kPattern.left[d];
+    Word w = (load_word_at(src) & ((Word(1) << (8 * d)) - 1)) * kPattern.repeat[d];
     // Two words a step, as above (the second may pass the end by less than two words,
     // within kCopyOvershoot).
     do {
-        const Word next = (w >> (8 * step)) | (w << (8 * (d - step)));
+        const Word next = (w >> right) | (w << left);
         store_word_at(out, w);
         store_word_at(out + kWordBytes, next);
-        w = (next >> (8 * step)) | (next << (8 * (d - step)));
+        w = (next >> right) | (next << left);
         out += 2 * kWordBytes;
     } while (out < end);
 }
