@@ -85,11 +85,12 @@ void InflateState::decode_codes() {
 // the lap is flushed once the loop has passed it). What the simple way tests per bit or
 // per byte it tests per iteration or not at all:
 // - a refill is one unaligned load, a shift, an OR and an add, with no branch; it leaves
-//   at least 56 bits held (24 in the 32-bit build), enough for four literals of which
-//   all but the first have codes in the root table (15 + 3 x 11 bits and 11 for the
-//   next lookup), or for a length and its distance with their extra bits (the 32-bit
-//   build refills between the parts, and takes a second literal only when its code lies
-//   within the bits still held);
+//   at least 56 bits held (24 in the 32-bit build) and the whole word the stream's next
+//   bits, enough for four literals of which all but the first have codes in the root
+//   table and the lookup after them (15 + 3 x 11 + 11 = 59 bits; the last lookup may
+//   use bits beyond the ones held, which are the stream's), or for a length and its
+//   distance with their extra bits (the 32-bit build refills between the parts, and
+//   takes a second literal only when its code lies within the bits still held);
 // - one table lookup gives a literal, or a length or distance base with its count of
 //   extra bits, so the extra bits are taken with the codeword in one shift;
 // - the root entry of the next literal/length code is looked up as soon as the bits
@@ -166,17 +167,20 @@ bool InflateState::decode_fast() {
         refill();
         uint32_t e = root_entry();  // the root entry of the next code, looked up early
         do {
-            refill();
+            // Each path refills before it looks up the next root entry or ends the
+            // iteration, so at least 56 bits are held here.
             e = resolve(e);
             if (e & kEntryLiteral) {
                 // Up to three more literals while their codes are in the root table.
                 literal(e);
-                if (!(e & kEntryLiteral)) continue;
-                literal(e);
-                if (!(e & kEntryLiteral)) continue;
-                literal(e);
-                if (!(e & kEntryLiteral)) continue;
-                literal(e);
+                if (e & kEntryLiteral) {
+                    literal(e);
+                    if (e & kEntryLiteral) {
+                        literal(e);
+                        if (e & kEntryLiteral) literal(e);
+                    }
+                }
+                refill();
                 continue;
             }
             uint32_t length;
