@@ -213,29 +213,43 @@ bool InflateState::decode_fast() {
             copy(distance, length);
         } while (in < in_limit && out < out_limit);
     } else {
+        // The root entry of the next code is carried from one iteration to the next
+        // when it was looked up with bits of the stream: a refill leaves all 32 bits the
+        // stream's, so after one code of up to 15 bits the next 11 still are.
+        refill();
+        uint32_t e = root_entry();
         do {
-            refill();
-            uint32_t e = resolve(root_entry());
+            // At least 24 bits are held here.
+            e = resolve(e);
             if (e & kEntryLiteral) {
                 literal(e);
-                // A second literal when its code is among the bits still held: bits not
+                // A second literal when its code is among the bits still held (bits not
                 // held are the stream's next bits or 0, which decides right for any code
-                // that ends within the held bits.
-                if ((e & kEntryLiteral) && codeword_bits(e) <= held()) literal(e);
+                // that ends within the held bits); the entry after it needs a refill first.
+                if ((e & kEntryLiteral) && codeword_bits(e) <= held()) {
+                    consume_entry(e);
+                    *out++ = static_cast<uint8_t>(e >> 16);
+                    refill();
+                    e = root_entry();
+                    continue;
+                }
+                refill();
                 continue;
             }
-            if (e & kEntryEnd) {
-                consume_entry(e);
-                ended = true;
-                break;
-            }
             uint32_t length;
-            if (e & kEntryExtra16) {
+            if (e & (kEntryEnd | kEntryExtra16)) {
+                if (e & kEntryEnd) {
+                    consume_entry(e);
+                    ended = true;
+                    break;
+                }
                 consume_entry(e);
                 refill();
                 uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));
                 consume(16);
                 if (v == 0) {
+                    refill();
+                    e = root_entry();
                     out = partial_flush(out);
                     continue;
                 }
@@ -250,6 +264,8 @@ bool InflateState::decode_fast() {
             if (held() < extra_bits(d)) refill();
             uint32_t distance = (d >> 16) + static_cast<uint32_t>(bitbuf & kLowMask.mask[extra_bits(d)]);
             consume(extra_bits(d));
+            refill();
+            e = root_entry();
             copy(distance, length);
         } while (in < in_limit && out < out_limit);
     }
