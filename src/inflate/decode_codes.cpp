@@ -260,10 +260,16 @@ bool InflateState::decode_fast() {
             }
             refill();
             uint32_t d = distance_entry();
-            consume(codeword_bits(d));
-            if (held() < extra_bits(d)) refill();
-            uint32_t distance = (d >> 16) + static_cast<uint32_t>(bitbuf & kLowMask.mask[extra_bits(d)]);
-            consume(extra_bits(d));
+            uint32_t distance;
+            if (total_bits(d) <= held()) {  // most distances: code and extra bits in one go
+                distance = (d >> 16) + field(d);
+                consume_entry(d);
+            } else {
+                consume(codeword_bits(d));
+                refill();
+                distance = (d >> 16) + static_cast<uint32_t>(bitbuf & kLowMask.mask[extra_bits(d)]);
+                consume(extra_bits(d));
+            }
             refill();
             e = root_entry();
             copy(distance, length);
