@@ -14,14 +14,14 @@ namespace {
 constexpr int kUnexpectedEnd = static_cast<int>(WarningCode::UnexpectedEnd);
 constexpr BitBuffer kLitlenRootMask = (1u << kLitlenRootBits) - 1;
 constexpr BitBuffer kDistanceRootMask = (1u << kDistanceRootBits) - 1;
-constexpr unsigned kMaxDistanceBits = kMaxCodeBits + 14;  // distance code and its extra bits
 
 // The most one iteration of the fast loop consumes is a length code of 15 bits with 16
-// extra bits and a distance code of 15 bits with 14: 60 bits. It refills at most three
-// times, each refill advancing the input by at most 7 bytes and loading one word from
-// there: an iteration reads fewer than 3 x 7 + 8 = 29 bytes from where it began. The
-// loop runs while more than kFastInputMargin bytes are left, so it never reads past the
-// buffer's data nor needs a refill of the buffer.
+// extra bits and a distance code of 15 bits with 14: 60 bits. The 64-bit loop refills
+// at most twice in an iteration, each refill advancing the input by at most 7 bytes and
+// loading one word from there, so an iteration reads fewer than 2 x 7 + 8 = 22 bytes
+// from where it began; the 32-bit loop at most four times, by at most 3 bytes (fewer
+// than 4 x 3 + 4 = 16). The loop runs while more than kFastInputMargin bytes are left,
+// so it never reads past the buffer's data nor needs a refill of the buffer.
 constexpr ptrdiff_t kFastInputMargin = 32;
 // The longest match the fast loop copies itself (method 8's longest); longer ones, of
 // method 9's symbol 285, go to the general copy. The loop runs while `out` is before
