@@ -114,6 +114,10 @@ public:
     CentralEntry* entries() { return entries_.get(); }
     const CentralEntry* entries() const { return entries_.get(); }
     FileStream* stream() { return stream_.get(); }
+    // Where the member's data starts once open_member (and the reads of an encryption
+    // header) have placed the stream on it: a second stream on the archive reads it
+    // from here.
+    uint64_t data_position() const { return stream_ ? stream_->position() : 0; }
     bool spanned() const { return spanned_; }
     uint16_t current_disk() const { return current_disk_; }
 

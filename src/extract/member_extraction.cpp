@@ -72,10 +72,33 @@ Fault accept_password(ExtractRun& run, const CentralEntry& entry, bool* accepted
 const char* method_verb(uint16_t method) { return kMethodVerbs[method < 13 ? method : 13]; }
 
 Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
+    bool data_follows = false;
+    if (Fault fault = start_member(run, entry, stop, &data_follows)) return fault;
+    if (!data_follows) return Fault();
+    if (Fault fault = finish_member(run, entry)) return fault;
+    count_member(run, entry, run.member);
+    return Fault();
+}
+
+void count_member(ExtractRun& run, const CentralEntry& entry, const MemberState& member) {
+    if (member.good) run.good_count += 1;
+    if (member.crc_failed) av_crc_failed(run.context.session.authenticity(), entry, member.computed_crc);
+}
+
+void copy_member_state(MemberState& to, const MemberState& from) {
+    to = from;
+    if (from.display_name == from.output_path)
+        to.display_name = to.output_path;
+    else
+        to.display_name = to.member_name;
+}
+
+Fault start_member(ExtractRun& run, const CentralEntry& entry, bool* stop, bool* data_follows) {
     const RunContext& c = run.context;
     OptionSettings& settings = c.settings;
     MemberState& m = run.member;
     *stop = false;
+    *data_follows = false;
 
     // Name.
     uint32_t length = static_cast<uint32_t>(utf8_cut(entry.name(), entry.name_length(), kPathMax - 1));
@@ -89,6 +112,8 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
     // Reset.
     m.decrypting = false;
     m.stop_requested = false;
+    m.good = false;
+    m.crc_failed = false;
     run.output.reset();
 
     // Version.
@@ -144,6 +169,15 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
         run.good_count += 1;
         return Fault();
     }
+    *data_follows = true;
+    return Fault();
+}
+
+Fault finish_member(ExtractRun& run, const CentralEntry& entry) {
+    const RunContext& c = run.context;
+    const OptionSettings& settings = c.settings;
+    MemberState& m = run.member;
+    bool testing = settings.command == CommandTest;
 
     // Start of data, then decode.
     run.crc = 0xFFFFFFFFu;
@@ -187,9 +221,10 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
     if (good) {
         c.host.event(testing ? EventTested : EventExtracted, nullptr);
         if (entry.internal_attributes() & kAvMarkBits) c.host.event(EventAuthentic, nullptr);
-        run.good_count += 1;
+        m.good = true;
     } else {
-        av_crc_failed(c.session.authenticity(), entry, computed);
+        m.crc_failed = true;
+        m.computed_crc = computed;
         c.host.warning(WarningCode::CrcFailed, m.member_name);
     }
     return Fault();
@@ -228,7 +263,13 @@ uint32_t read_member_data(ExtractRun& run, uint8_t* buffer, uint32_t n) {
         want = static_cast<uint32_t>(m.packed_left);
     }
     uint32_t got = 0;
-    if (want) run.fault = run.context.session.read_archive(buffer, want, &got);
+    if (run.cancelled && run.cancelled->load(std::memory_order_relaxed)) return 0;
+    if (run.data_source) {
+        // A worker's own stream: one volume, so a read error is the only fault.
+        if (want && run.data_source->read(buffer, want, &got) != 0) run.fault = Fault(ArchiveFault::ReadError);
+    } else if (want) {
+        run.fault = run.context.session.read_archive(buffer, want, &got);
+    }
     if (run.fault) return 0;
     m.packed_left -= got;
     if (m.decrypting) decrypt_buffer(run.keys, buffer, got);

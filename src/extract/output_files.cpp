@@ -8,6 +8,7 @@
 #include "extract/device_names.h"
 #include "extract/extract_run.h"
 #include "extract/front_end.h"
+#include "extract/member_pipeline.h"
 #include "extract/run_host.h"
 #include "options/option_settings.h"
 #include "platform/fs.h"
@@ -194,8 +195,12 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
         if (n > 1 && bare[n - 1] == '/') bare[n - 1] = '\0';
         fs::FileInfo info;
         if (exists(bare, &info) && (info.attributes & fs::kAttrDirectory)) return Fault();
-    } else if (!keep_apart_from_earlier_members(run) || !apply_overwrite_rules(run, entry)) {
-        return Fault();
+    } else {
+        // A file an earlier member of the run made: that member is finished and
+        // reported before this one looks at the file or replaces it.
+        if (run.order && run.output_names.use_of(m.display_name) != NameUse::Free)
+            if (Fault fault = run.order->settle()) return fault;
+        if (!keep_apart_from_earlier_members(run) || !apply_overwrite_rules(run, entry)) return Fault();
     }
 
     run.output.reset();
@@ -230,6 +235,7 @@ Fault open_print_device(ExtractRun& run) {
 }
 
 void discard_partial_output(ExtractRun& run) {
+    abandon_member_workers(run);
     bool had_file = output_open(run) && run.context.settings.command == CommandExtract && !run.member.is_directory;
     run.output.reset();
     if (had_file) fs::fs_delete(run.member.display_name);

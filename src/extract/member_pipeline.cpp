@@ -1,0 +1,520 @@
+// The run's workers and the order in which their members are shown (see the header).
+// The walk fills one slot per member; a worker takes the slot's decoding; the walk's
+// thread shows each slot's events and warnings once every earlier slot was shown.
+#include "extract/member_pipeline.h"
+
+#include <cstring>
+#include <new>
+
+#include "archive/central_entry.h"
+#include "extract/archive_session.h"
+#include "extract/extract_run.h"
+#include "extract/front_end.h"
+#include "extract/run_host.h"
+#include "options/option_settings.h"
+#include "platform/fs.h"
+#include "platform/threads.h"
+
+namespace {
+
+// Members waiting to be shown per worker: enough that a long member at the head of the
+// order leaves the other workers something to do.
+constexpr uint32_t kSlotsPerWorker = 4;
+constexpr uint32_t kWorkerStack = 256u * 1024u;
+// How often the walk's thread, waiting for a member, shows how far it has come.
+constexpr uint32_t kProgressMilliseconds = 100;
+// Events and warnings one member may keep. The worker's part (a few warnings and the
+// result's events) stays within kWorkerEntries; the walk shows what it has and goes on
+// directly when its part would take more.
+constexpr uint32_t kLogEntries = 24;
+constexpr uint32_t kWorkerEntries = 8;
+
+enum class Shown : uint8_t { Warning, Event, Line };
+
+struct ShownEntry {
+    Shown kind = Shown::Event;
+    bool has_text = false;
+    uint32_t code = 0;
+    char text[kPathMax] = {};
+};
+
+struct MemberLog {
+    ShownEntry entries[kLogEntries];
+    uint32_t count = 0;
+
+    bool full() const { return count == kLogEntries; }
+    void add(Shown kind, uint32_t code, const char* text) {
+        if (full()) return;
+        ShownEntry& e = entries[count++];
+        e.kind = kind;
+        e.code = code;
+        e.has_text = text != nullptr;
+        if (!text) return;
+        size_t n = std::strlen(text);
+        if (n > kPathMax - 1) n = kPathMax - 1;
+        std::memcpy(e.text, text, n);
+        e.text[n] = '\0';
+    }
+};
+
+void show_now(RunHost& host, Shown kind, uint32_t code, const char* text) {
+    switch (kind) {
+    case Shown::Warning: host.warning(static_cast<WarningCode>(code), text ? text : ""); break;
+    case Shown::Event: host.event(static_cast<ProgressEvent>(code), text); break;
+    case Shown::Line: host.console_print(text ? text : ""); break;
+    }
+}
+
+void show_entry(RunHost& host, const ShownEntry& e) { show_now(host, e.kind, e.code, e.has_text ? e.text : nullptr); }
+
+}  // namespace
+
+struct MemberSlot;
+
+// What a worker's member shows: kept in its slot; the progress for the walk's thread.
+class WorkerHost final : public RunHost {
+public:
+    WorkerHost(thr::Lock& lock, MemberSlot& slot) : lock_(lock), slot_(slot) {}
+    void warning(WarningCode code, const char* argument) override;
+    void event(ProgressEvent event, const char* text) override;
+    void console_print(const char* line) override;
+    // The CONSOLE command keeps its run on one thread: nothing comes here.
+    void console_data(const uint8_t*, size_t) override {}
+    void progress_echo(uint64_t done, uint64_t total) override;
+    void show_authentic(const char*, const char*, const char*) override {}
+
+private:
+    thr::Lock& lock_;
+    MemberSlot& slot_;
+};
+
+struct MemberSlot {
+    MemberSlot(thr::Lock& lock, const RunContext& base)
+        : host(lock, *this),
+          job(RunContext{base.session, base.settings, base.front_end, host, base.destination, 1}) {}
+
+    WorkerHost host;
+    ExtractRun job;
+    MemberLog log;
+    const CentralEntry* entry = nullptr;
+    uint64_t data_position = 0;
+    // Entries the walk kept (the rest are the worker's), and entries shown so far.
+    uint32_t walk_entries = 0;
+    uint32_t shown = 0;
+    // The walk's part went straight to the user: nothing was before it.
+    bool direct = false;
+    bool has_data = false;
+    bool made_file = false;
+    Fault result;
+    // Under the pipeline's lock.
+    bool done = false;
+    bool progress_seen = false;
+    uint64_t progress_done = 0;
+    uint64_t progress_total = 0;
+};
+
+void WorkerHost::warning(WarningCode code, const char* argument) {
+    slot_.log.add(Shown::Warning, static_cast<uint32_t>(code), argument);
+}
+void WorkerHost::event(ProgressEvent event, const char* text) { slot_.log.add(Shown::Event, event, text); }
+void WorkerHost::console_print(const char* line) { slot_.log.add(Shown::Line, 0, line); }
+void WorkerHost::progress_echo(uint64_t done, uint64_t total) {
+    thr::Locked held(lock_);
+    slot_.progress_seen = true;
+    slot_.progress_done = done;
+    slot_.progress_total = total;
+}
+
+struct MemberWorker {
+    MemberPipeline* pipeline = nullptr;
+    std::unique_ptr<FileStream> stream;
+    std::unique_ptr<uint8_t[]> input;
+    std::unique_ptr<uint8_t[]> window;
+    std::unique_ptr<uint8_t[]> work;
+    thr::Thread thread;
+};
+
+class MemberPipeline final : public RunOrder {
+public:
+    explicit MemberPipeline(ExtractRun& owner);
+    ~MemberPipeline() { abandon(); }
+
+    bool start(uint32_t threads);
+    Fault member(const CentralEntry& entry, bool* stop);
+    Fault finish();
+    void abandon();
+    Fault settle() override;
+
+    // The walk's side.
+    void walk_shows(Shown kind, uint32_t code, const char* text);
+    void walk_progress(uint64_t done, uint64_t total);
+    // A question may be asked once every earlier member was shown; false after a fault.
+    bool turn();
+
+    static void work(void* worker);
+
+private:
+    class WalkHost final : public RunHost {
+    public:
+        explicit WalkHost(MemberPipeline& p) : p_(p) {}
+        void warning(WarningCode code, const char* argument) override {
+            p_.walk_shows(Shown::Warning, static_cast<uint32_t>(code), argument);
+        }
+        void event(ProgressEvent event, const char* text) override { p_.walk_shows(Shown::Event, event, text); }
+        void console_print(const char* line) override { p_.walk_shows(Shown::Line, 0, line); }
+        void console_data(const uint8_t* data, size_t length) override { p_.real_.console_data(data, length); }
+        void progress_echo(uint64_t done, uint64_t total) override { p_.walk_progress(done, total); }
+        void show_authentic(const char* code, const char* owner, const char* details) override {
+            p_.real_.show_authentic(code, owner, details);
+        }
+
+    private:
+        MemberPipeline& p_;
+    };
+
+    // The run's questions, each after every earlier member was shown.
+    class TurnFrontEnd final : public FrontEnd {
+    public:
+        TurnFrontEnd(MemberPipeline& p, FrontEnd& inner) : p_(p), inner_(inner) {}
+        int ask_overwrite(const char* path, const CentralEntry& entry) override {
+            return p_.turn() ? inner_.ask_overwrite(path, entry) : kAnswerAbandon;
+        }
+        int ask_new_name(const char* prompt, char* buffer, uint32_t capacity) override {
+            if (p_.turn()) return inner_.ask_new_name(prompt, buffer, capacity);
+            if (capacity) buffer[0] = '\0';
+            return 1;
+        }
+        int ask_last_disk() override { return p_.turn() ? inner_.ask_last_disk() : kAnswerAbandon; }
+        int ask_disk(int number) override { return p_.turn() ? inner_.ask_disk(number) : kAnswerAbandon; }
+        void ask_password_plain(char* buffer, uint32_t capacity) override {
+            if (p_.turn())
+                inner_.ask_password_plain(buffer, capacity);
+            else if (capacity)
+                buffer[0] = '\0';
+        }
+        int ask_yes_no(const char* question) override { return p_.turn() ? inner_.ask_yes_no(question) : 0; }
+        int ask_password(const char* member_name, char* buffer, uint32_t capacity) override {
+            return p_.turn() ? inner_.ask_password(member_name, buffer, capacity) : kPasswordSkip;
+        }
+
+    private:
+        MemberPipeline& p_;
+        FrontEnd& inner_;
+    };
+
+    MemberSlot& slot_at(uint32_t k) { return *slots_[(first_ + k) % slot_count_]; }
+    Fault acquire();
+    void hand_over(MemberSlot& s, const CentralEntry& entry, bool data_follows);
+    Fault show_head();
+    void show(MemberSlot& s, uint32_t up_to);
+    void wait_until_done(MemberSlot& s);
+    Fault fail(Fault fault);
+    void stop_workers();
+    void remove_output(MemberSlot& s);
+    void run_job(MemberWorker& w, MemberSlot& s);
+
+    ExtractRun& owner_;
+    RunHost& real_;
+    WalkHost walk_host_;
+    TurnFrontEnd turn_front_end_;
+    ExtractRun walk_;
+    thr::Lock lock_;
+    thr::Semaphore queued_;    // one post per member handed over, and one per worker to stop
+    thr::Semaphore finished_;  // one post per member done
+    std::atomic<bool> cancelled_{false};
+
+    std::unique_ptr<MemberWorker[]> workers_;
+    uint32_t worker_count_ = 0;
+    std::unique_ptr<std::unique_ptr<MemberSlot>[]> slots_;
+    uint32_t slot_count_ = 0;
+    // The members not yet shown: slot_at(0) to slot_at(outstanding_ - 1), the walk's
+    // current member last.
+    uint32_t first_ = 0;
+    uint32_t outstanding_ = 0;
+    MemberSlot* current_ = nullptr;
+    // Under the lock: members waiting for a worker, in order.
+    std::unique_ptr<MemberSlot*[]> queue_;
+    uint32_t queue_first_ = 0;
+    uint32_t queue_count_ = 0;
+    bool stopping_ = false;
+    // A fatal fault ends the walk: nothing more is shown or started.
+    bool failed_ = false;
+    Fault fault_;
+};
+
+MemberPipeline::MemberPipeline(ExtractRun& owner)
+    : owner_(owner),
+      real_(owner.context.host),
+      walk_host_(*this),
+      turn_front_end_(*this, owner.context.front_end),
+      walk_(RunContext{owner.context.session, owner.context.settings, turn_front_end_, walk_host_,
+                       owner.context.destination, 1}) {
+    std::memcpy(walk_.base_directory, owner.base_directory, sizeof walk_.base_directory);
+    walk_.order = this;
+}
+
+bool MemberPipeline::start(uint32_t threads) {
+    FileStream* archive = owner_.context.session.stream();
+    if (!archive) return false;
+    workers_.reset(new (std::nothrow) MemberWorker[threads]);
+    if (!workers_) return false;
+    uint32_t ready = 0;
+    for (; ready < threads; ++ready) {
+        MemberWorker& w = workers_[ready];
+        w.pipeline = this;
+        w.stream.reset(new (std::nothrow) FileStream(archive->name(), fs::kGenericRead, fs::kShareRead,
+                                                     fs::kOpenExisting, fs::kAttrNormal, 0, false));
+        w.input.reset(new (std::nothrow) uint8_t[kInflateInputSize]);
+        w.window.reset(new (std::nothrow) uint8_t[kInflateWindowSize]);
+        w.work.reset(new (std::nothrow) uint8_t[kInflateWorkSize]);
+        if (!w.stream || !w.stream->is_open() || !w.input || !w.window || !w.work) break;
+        // Cleared once, as the run's own window is.
+        std::memset(w.window.get(), 0, kInflateWindowSize);
+    }
+    if (ready < 2) return false;
+    slot_count_ = ready * kSlotsPerWorker;
+    slots_.reset(new (std::nothrow) std::unique_ptr<MemberSlot>[slot_count_]);
+    queue_.reset(new (std::nothrow) MemberSlot*[slot_count_]);
+    if (!slots_ || !queue_) return false;
+    for (uint32_t i = 0; i < slot_count_; ++i) {
+        slots_[i].reset(new (std::nothrow) MemberSlot(lock_, owner_.context));
+        if (!slots_[i]) return false;
+    }
+    for (uint32_t i = 0; i < ready; ++i) {
+        if (!workers_[i].thread.start(work, &workers_[i], kWorkerStack)) break;
+        worker_count_ = i + 1;
+    }
+    return worker_count_ != 0;
+}
+
+void MemberPipeline::work(void* argument) {
+    MemberWorker& w = *static_cast<MemberWorker*>(argument);
+    MemberPipeline& p = *w.pipeline;
+    for (;;) {
+        p.queued_.wait();
+        MemberSlot* s = nullptr;
+        {
+            thr::Locked held(p.lock_);
+            if (p.queue_count_ != 0 && !p.cancelled_.load(std::memory_order_relaxed)) {
+                s = p.queue_[p.queue_first_];
+                p.queue_first_ = (p.queue_first_ + 1) % p.slot_count_;
+                p.queue_count_ -= 1;
+            } else if (p.stopping_) {
+                return;
+            }
+        }
+        if (s) p.run_job(w, *s);
+    }
+}
+
+void MemberPipeline::run_job(MemberWorker& w, MemberSlot& s) {
+    ExtractRun& job = s.job;
+    job.input.swap(w.input);
+    job.window.swap(w.window);
+    job.work.swap(w.work);
+    job.data_source = w.stream.get();
+    job.cancelled = &cancelled_;
+    w.stream->set_warnings(&s.host);
+    w.stream->seek(static_cast<int64_t>(s.data_position), fs::kSeekBegin);
+    s.result = finish_member(job, *s.entry);
+    w.stream->set_warnings(nullptr);
+    job.input.swap(w.input);
+    job.window.swap(w.window);
+    job.work.swap(w.work);
+    {
+        thr::Locked held(lock_);
+        s.done = true;
+    }
+    finished_.post();
+}
+
+// A free slot for the next member, showing the oldest one when none is free.
+Fault MemberPipeline::acquire() {
+    if (outstanding_ == slot_count_)
+        if (Fault fault = show_head()) return fault;
+    MemberSlot& s = slot_at(outstanding_);
+    outstanding_ += 1;
+    s.log.count = 0;
+    s.walk_entries = 0;
+    s.shown = 0;
+    s.direct = outstanding_ == 1;
+    s.has_data = false;
+    s.made_file = false;
+    s.entry = nullptr;
+    s.result = Fault();
+    s.done = false;
+    s.progress_seen = false;
+    current_ = &s;
+    return Fault();
+}
+
+Fault MemberPipeline::member(const CentralEntry& entry, bool* stop) {
+    *stop = false;
+    if (failed_) return fault_;
+    if (Fault fault = acquire()) return fault;
+    bool data_follows = false;
+    Fault fault = start_member(walk_, entry, stop, &data_follows);
+    if (fault || failed_) {
+        if (!failed_) {
+            // Every earlier member is shown before this one's fault, and may fail first.
+            if (Fault earlier = settle()) fault = earlier;
+        }
+        if (!failed_) static_cast<void>(fail(fault));
+        discard_partial_output(walk_);
+        current_ = nullptr;
+        return fault_;
+    }
+    hand_over(*current_, entry, data_follows);
+    current_ = nullptr;
+    return Fault();
+}
+
+void MemberPipeline::hand_over(MemberSlot& s, const CentralEntry& entry, bool data_follows) {
+    s.walk_entries = s.log.count;
+    if (!data_follows) {
+        thr::Locked held(lock_);
+        s.done = true;
+        return;
+    }
+    ExtractRun& job = s.job;
+    copy_member_state(job.member, walk_.member);
+    job.keys = walk_.keys;
+    job.output = std::move(walk_.output);
+    job.fault = Fault();
+    s.entry = &entry;
+    s.data_position = owner_.context.session.data_position();
+    s.has_data = true;
+    s.made_file = job.output && owner_.context.settings.command == CommandExtract;
+    {
+        thr::Locked held(lock_);
+        queue_[(queue_first_ + queue_count_) % slot_count_] = &s;
+        queue_count_ += 1;
+    }
+    queued_.post();
+}
+
+void MemberPipeline::show(MemberSlot& s, uint32_t up_to) {
+    for (; s.shown < up_to; ++s.shown) show_entry(real_, s.log.entries[s.shown]);
+}
+
+void MemberPipeline::wait_until_done(MemberSlot& s) {
+    for (;;) {
+        bool seen = false;
+        uint64_t done = 0, total = 0;
+        {
+            thr::Locked held(lock_);
+            if (s.done) return;
+            seen = s.progress_seen;
+            done = s.progress_done;
+            total = s.progress_total;
+        }
+        if (seen) real_.progress_echo(done, total);
+        finished_.wait_for(kProgressMilliseconds);
+    }
+}
+
+// Shows the oldest member: the walk's part, then, once its worker is done, the rest.
+Fault MemberPipeline::show_head() {
+    MemberSlot& s = slot_at(0);
+    show(s, s.walk_entries);
+    wait_until_done(s);
+    if (s.progress_seen) real_.progress_echo(s.progress_done, s.progress_total);
+    show(s, s.log.count);
+    if (s.has_data) count_member(owner_, *s.entry, s.job.member);
+    first_ = (first_ + 1) % slot_count_;
+    outstanding_ -= 1;
+    if (!s.result) return Fault();
+    // As on one thread, the failed member's partial file goes, and nothing after it.
+    discard_partial_output(s.job);
+    return fail(s.result);
+}
+
+// Ends the walk with fault: the workers finish what they hold at once, and every member
+// after the failed one loses its output file, as if it had never started.
+Fault MemberPipeline::fail(Fault fault) {
+    failed_ = true;
+    fault_ = fault;
+    abandon();
+    return fault;
+}
+
+void MemberPipeline::abandon() {
+    cancelled_.store(true, std::memory_order_relaxed);
+    stop_workers();
+    for (uint32_t k = 0; k < outstanding_; ++k) remove_output(slot_at(k));
+    outstanding_ = 0;
+    discard_partial_output(walk_);
+}
+
+void MemberPipeline::remove_output(MemberSlot& s) {
+    if (!s.has_data) return;
+    s.job.output.reset();
+    if (s.made_file) fs::fs_delete(s.job.member.display_name);
+    s.has_data = false;
+}
+
+void MemberPipeline::stop_workers() {
+    if (worker_count_ == 0) return;
+    {
+        thr::Locked held(lock_);
+        stopping_ = true;
+    }
+    for (uint32_t i = 0; i < worker_count_; ++i) queued_.post();
+    for (uint32_t i = 0; i < worker_count_; ++i) workers_[i].thread.join();
+    worker_count_ = 0;
+}
+
+Fault MemberPipeline::settle() {
+    if (failed_) return fault_;
+    while (outstanding_ > 1)
+        if (Fault fault = show_head()) return fault;
+    if (current_) {
+        show(*current_, current_->log.count);
+        current_->direct = true;
+    }
+    return Fault();
+}
+
+bool MemberPipeline::turn() { return !settle(); }
+
+void MemberPipeline::walk_shows(Shown kind, uint32_t code, const char* text) {
+    if (failed_ || !current_) return;
+    if (!current_->direct && current_->log.count + kWorkerEntries >= kLogEntries && settle()) return;
+    if (current_->direct)
+        show_now(real_, kind, code, text);
+    else
+        current_->log.add(kind, code, text);
+}
+
+void MemberPipeline::walk_progress(uint64_t done, uint64_t total) {
+    if (!failed_ && current_ && current_->direct) real_.progress_echo(done, total);
+}
+
+Fault MemberPipeline::finish() {
+    if (failed_) return fault_;
+    while (outstanding_ != 0)
+        if (Fault fault = show_head()) return fault;
+    stop_workers();
+    owner_.good_count += walk_.good_count;
+    walk_.good_count = 0;
+    return Fault();
+}
+
+void PipelineRelease::operator()(MemberPipeline* pipeline) const { delete pipeline; }
+
+bool start_member_workers(ExtractRun& run, uint32_t threads) {
+    std::unique_ptr<MemberPipeline, PipelineRelease> pipeline(new (std::nothrow) MemberPipeline(run));
+    if (!pipeline || !pipeline->start(threads)) return false;
+    run.pipeline = std::move(pipeline);
+    return true;
+}
+
+Fault extract_member_in_turn(ExtractRun& run, const CentralEntry& entry, bool* stop) {
+    return run.pipeline->member(entry, stop);
+}
+
+Fault finish_member_workers(ExtractRun& run) { return run.pipeline->finish(); }
+
+void abandon_member_workers(ExtractRun& run) {
+    if (run.pipeline) run.pipeline->abandon();
+}
