@@ -147,7 +147,6 @@ public:
 
     // The walk's side.
     void walk_shows(Shown kind, uint32_t code, const char* text);
-    void walk_progress(uint64_t done, uint64_t total);
     // A question may be asked once every earlier member was shown; false after a fault.
     bool turn();
 
@@ -162,17 +161,18 @@ private:
         }
         void event(ProgressEvent event, const char* text) override { p_.walk_shows(Shown::Event, event, text); }
         void console_print(const char* line) override { p_.walk_shows(Shown::Line, 0, line); }
-        void console_data(const uint8_t* data, size_t length) override { p_.real_.console_data(data, length); }
-        void progress_echo(uint64_t done, uint64_t total) override { p_.walk_progress(done, total); }
-        void show_authentic(const char* code, const char* owner, const char* details) override {
-            p_.real_.show_authentic(code, owner, details);
-        }
+        // Member data goes to the console only on one thread; the walk writes none, and
+        // the authenticity result comes after the run.
+        void console_data(const uint8_t*, size_t) override {}
+        void progress_echo(uint64_t, uint64_t) override {}
+        void show_authentic(const char*, const char*, const char*) override {}
 
     private:
         MemberPipeline& p_;
     };
 
-    // The run's questions, each after every earlier member was shown.
+    // The run's questions (the overwrite rules' and the password loop's; no other is
+    // asked through the run's front end), each after every earlier member was shown.
     class TurnFrontEnd final : public FrontEnd {
     public:
         TurnFrontEnd(MemberPipeline& p, FrontEnd& inner) : p_(p), inner_(inner) {}
@@ -184,15 +184,6 @@ private:
             if (capacity) buffer[0] = '\0';
             return 1;
         }
-        int ask_last_disk() override { return p_.turn() ? inner_.ask_last_disk() : kAnswerAbandon; }
-        int ask_disk(int number) override { return p_.turn() ? inner_.ask_disk(number) : kAnswerAbandon; }
-        void ask_password_plain(char* buffer, uint32_t capacity) override {
-            if (p_.turn())
-                inner_.ask_password_plain(buffer, capacity);
-            else if (capacity)
-                buffer[0] = '\0';
-        }
-        int ask_yes_no(const char* question) override { return p_.turn() ? inner_.ask_yes_no(question) : 0; }
         int ask_password(const char* member_name, char* buffer, uint32_t capacity) override {
             return p_.turn() ? inner_.ask_password(member_name, buffer, capacity) : kPasswordSkip;
         }
@@ -484,10 +475,6 @@ void MemberPipeline::walk_shows(Shown kind, uint32_t code, const char* text) {
         show_now(real_, kind, code, text);
     else
         current_->log.add(kind, code, text);
-}
-
-void MemberPipeline::walk_progress(uint64_t done, uint64_t total) {
-    if (!failed_ && current_ && current_->direct) real_.progress_echo(done, total);
 }
 
 Fault MemberPipeline::finish() {
