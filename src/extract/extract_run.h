@@ -34,11 +34,14 @@ struct RunContext {
 };
 
 // What a run that hands members to workers provides to the steps of one member:
-// settle() reports every earlier member (in order) before the step goes on, for a step
-// that depends on what they did to the disk. A fault of an earlier member comes back.
+// settle() reports every earlier member (in order) before the step goes on, and returns
+// the fault of an earlier member; finish_file(path) waits until every earlier member
+// that writes the file path names is done with it (its lines still to come), for a step
+// that looks at that file or replaces it.
 class RunOrder {
 public:
     virtual Fault settle() = 0;
+    virtual void finish_file(const char* path) = 0;
 
 protected:
     ~RunOrder() = default;
@@ -65,6 +68,9 @@ struct MemberState {
     bool good = false;
     bool crc_failed = false;
     uint32_t computed_crc = 0;
+    // The output file is new, made with these attributes (see fs_new_file_has_attributes).
+    bool new_file = false;
+    uint32_t created_attributes = 0;
 };
 
 // Copies a member's state to another run, display_name pointing into the copy.

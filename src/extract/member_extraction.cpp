@@ -12,6 +12,7 @@
 #include "extract/run_host.h"
 #include "extract/traditional_cipher.h"
 #include "options/option_settings.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ Fault start_member(ExtractRun& run, const CentralEntry& entry, bool* stop, bool*
     m.stop_requested = false;
     m.good = false;
     m.crc_failed = false;
+    m.new_file = false;
     run.output.reset();
 
     // Version.
@@ -213,8 +215,10 @@ Fault finish_member(ExtractRun& run, const CentralEntry& entry) {
         if (extracting && !(entry.external_attributes() & fs::kAttrVolumeLabel) && run.output)
             set_output_time(*run.output, entry.dos_stamp());
         run.output.reset();
-        if (extracting)
-            set_output_attributes(m.display_name, masked_attributes(entry.external_attributes(), settings.Mask));
+        // A new file made with these attributes has them already: one system call less.
+        uint32_t attributes = masked_attributes(entry.external_attributes(), settings.Mask);
+        if (extracting && !(m.new_file && fs::fs_new_file_has_attributes(m.created_attributes, attributes)))
+            set_output_attributes(m.display_name, attributes);
     }
     if (!decoded) return Fault();
 

@@ -144,6 +144,7 @@ public:
     Fault finish();
     void abandon();
     Fault settle() override;
+    void finish_file(const char* path) override;
 
     // The walk's side.
     void walk_shows(Shown kind, uint32_t code, const char* text);
@@ -198,7 +199,8 @@ private:
     void hand_over(MemberSlot& s, const CentralEntry& entry, bool data_follows);
     Fault show_head();
     void show(MemberSlot& s, uint32_t up_to);
-    void wait_until_done(MemberSlot& s);
+    // echo: show the member's progress meanwhile (the member shown next).
+    void wait_until_done(MemberSlot& s, bool echo);
     Fault fail(Fault fault);
     void stop_workers();
     void remove_output(MemberSlot& s);
@@ -388,7 +390,7 @@ void MemberPipeline::show(MemberSlot& s, uint32_t up_to) {
     for (; s.shown < up_to; ++s.shown) show_entry(real_, s.log.entries[s.shown]);
 }
 
-void MemberPipeline::wait_until_done(MemberSlot& s) {
+void MemberPipeline::wait_until_done(MemberSlot& s, bool echo) {
     for (;;) {
         bool seen = false;
         uint64_t done = 0, total = 0;
@@ -399,7 +401,7 @@ void MemberPipeline::wait_until_done(MemberSlot& s) {
             done = s.progress_done;
             total = s.progress_total;
         }
-        if (seen) real_.progress_echo(done, total);
+        if (seen && echo) real_.progress_echo(done, total);
         finished_.wait_for(kProgressMilliseconds);
     }
 }
@@ -408,7 +410,7 @@ void MemberPipeline::wait_until_done(MemberSlot& s) {
 Fault MemberPipeline::show_head() {
     MemberSlot& s = slot_at(0);
     show(s, s.walk_entries);
-    wait_until_done(s);
+    wait_until_done(s, true);
     if (s.progress_seen) real_.progress_echo(s.progress_done, s.progress_total);
     show(s, s.log.count);
     if (s.has_data) count_member(owner_, *s.entry, s.job.member);
@@ -464,6 +466,19 @@ Fault MemberPipeline::settle() {
         current_->direct = true;
     }
     return Fault();
+}
+
+void MemberPipeline::finish_file(const char* path) {
+    // The file system's keys, as the run's output names compare them.
+    char key[3 * kPathMax + 1];
+    char other[3 * kPathMax + 1];
+    fs::fs_name_key(key, sizeof key, path);
+    for (uint32_t k = 0; k + 1 < outstanding_; ++k) {
+        MemberSlot& s = slot_at(k);
+        if (!s.made_file) continue;
+        fs::fs_name_key(other, sizeof other, s.job.member.display_name);
+        if (std::strcmp(key, other) == 0) wait_until_done(s, false);
+    }
 }
 
 bool MemberPipeline::turn() { return !settle(); }

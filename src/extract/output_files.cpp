@@ -12,6 +12,7 @@
 #include "extract/run_host.h"
 #include "options/option_settings.h"
 #include "platform/fs.h"
+#include "platform/sys_errors.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -36,6 +37,8 @@ uint32_t output_attributes(const CentralEntry& entry, uint32_t mask) {
 void open_output(ExtractRun& run, uint32_t attributes) {
     run.output.reset(new (std::nothrow) FileStream(run.member.display_name, fs::kGenericWrite, 0,
                                                    fs::kCreateAlways, attributes, 0, false));
+    run.member.new_file = run.output && run.output->is_open() && fs::fs_last_error() != sys::ERROR_ALREADY_EXISTS_CODE;
+    run.member.created_attributes = attributes;
 }
 
 bool output_open(const ExtractRun& run) { return run.output && run.output->is_open(); }
@@ -196,10 +199,9 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
         fs::FileInfo info;
         if (exists(bare, &info) && (info.attributes & fs::kAttrDirectory)) return Fault();
     } else {
-        // A file an earlier member of the run made: that member is finished and
-        // reported before this one looks at the file or replaces it.
-        if (run.order && run.output_names.use_of(m.display_name) != NameUse::Free)
-            if (Fault fault = run.order->settle()) return fault;
+        // A file an earlier member of the run made: that member is done with it before
+        // this one looks at the file or replaces it.
+        if (run.order && run.output_names.use_of(m.display_name) != NameUse::Free) run.order->finish_file(m.display_name);
         if (!keep_apart_from_earlier_members(run) || !apply_overwrite_rules(run, entry)) return Fault();
     }
 

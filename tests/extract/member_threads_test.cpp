@@ -16,6 +16,7 @@
 namespace {
 
 using test::ZipBuilder;
+using test::ZipMember;
 
 class SilentHost final : public RunHost {
 public:
@@ -149,21 +150,28 @@ TEST_F(MemberThreadsTest, SameLinesAndQuestionsWithAnyCountOfThreads) {
     }
 }
 
-// A later member of the same name replaces the earlier one's file only after that one
-// was written whole, however long it takes.
+// A later member of the same name looks at the earlier one's file only once that one is
+// done with it, however long it takes: replaced after it was written whole (-overwrite),
+// or, when it failed its check and was removed, not there to keep (-never).
 TEST_F(MemberThreadsTest, ALaterMemberOfOneNameWaitsForTheEarlierOne) {
-    ZipBuilder zip;
-    zip.add("same.bin", std::string(6u << 20, 'x'));
-    zip.add("other.txt", "other");
-    zip.add("same.bin", "short");
-    std::string a = archive(zip);
-    for (uint32_t threads : {1u, 4u}) {
-        set_member_threads(threads);
-        std::filesystem::remove_all(dir.file("out"));
-        auto r = test::run_engine(a, {"-overwrite"}, nullptr, "out");
-        EXPECT_EQ(r.run_status, 0) << threads;
-        std::string got = test::read_file(dir.file("out/same.bin"));
-        EXPECT_TRUE(got == "short") << threads << " threads: " << got.size() << " bytes";
+    for (bool damaged : {false, true}) {
+        ZipBuilder zip;
+        ZipMember& first = zip.add("same.bin", std::string(6u << 20, 'x'));
+        if (damaged) {
+            first.crc = 1;
+            first.crc_set = true;
+        }
+        zip.add("other.txt", "other");
+        zip.add("same.bin", "short");
+        std::string a = archive(zip);
+        for (uint32_t threads : {1u, 4u}) {
+            set_member_threads(threads);
+            std::filesystem::remove_all(dir.file("out"));
+            auto r = test::run_engine(a, {damaged ? "-never" : "-overwrite"}, nullptr, "out");
+            EXPECT_EQ(r.run_status, damaged ? 2 : 0) << threads;
+            std::string got = test::read_file(dir.file("out/same.bin"));
+            EXPECT_TRUE(got == "short") << threads << " threads, damaged " << damaged << ": " << got.size() << " bytes";
+        }
     }
 }
 
