@@ -144,7 +144,9 @@ class MemberThreads(unittest.TestCase):
             cwd = os.path.join(self.work, "%s-%d" % (key, n))
             shutil.rmtree(cwd, ignore_errors=True)
             os.makedirs(cwd)
-            status, out, err = self.run_cli(cwd, "--threads=%d" % n, *options, self.archives[key])
+            # Relative: under Wine a path that starts with "/" would read as an option.
+            archive = os.path.relpath(self.archives[key], cwd)
+            status, out, err = self.run_cli(cwd, "--threads=%d" % n, *options, archive)
             got = (status, out, err, self.tree(cwd))
             if first is None:
                 first = got
@@ -185,7 +187,7 @@ class MemberThreads(unittest.TestCase):
 
     def test_bad_counts_are_refused(self):
         for bad in ("--threads=0", "--threads=x", "--threads=", "--threads=1000"):
-            status, _, err = self.run_cli(self.work, bad, "-test", self.archives["many"])
+            status, _, err = self.run_cli(self.work, bad, "-test", "many.zip")
             self.assertEqual(status, 3, bad)
             self.assertIn(bad.encode(), err)
 

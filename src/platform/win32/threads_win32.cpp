@@ -13,7 +13,9 @@ HANDLE& handle_of(unsigned char* storage) { return *reinterpret_cast<HANDLE*>(st
 }  // namespace
 
 struct ThreadEntry {
-    static DWORD WINAPI run(void* self) {
+    // A new thread's stack is aligned for 4 bytes only; the SSE code (the folding
+    // CRC-32) keeps 16-byte values on it, so the entry aligns it.
+    __attribute__((force_align_arg_pointer)) static DWORD WINAPI run(void* self) {
         Thread* t = static_cast<Thread*>(self);
         t->body_(t->argument_);
         return 0;
