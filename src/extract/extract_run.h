@@ -82,7 +82,8 @@ struct PipelineRelease {
 };
 
 struct ExtractRun {
-    explicit ExtractRun(const RunContext& context) : context(context) {}
+    // Out of line: several places make runs, and the record is large.
+    explicit ExtractRun(const RunContext& context);
 
     RunContext context;
     uint32_t crc = 0xFFFFFFFFu;

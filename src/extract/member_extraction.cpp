@@ -70,6 +70,8 @@ Fault accept_password(ExtractRun& run, const CentralEntry& entry, bool* accepted
 
 }  // namespace
 
+ExtractRun::ExtractRun(const RunContext& context) : context(context) {}
+
 const char* method_verb(uint16_t method) { return kMethodVerbs[method < 13 ? method : 13]; }
 
 Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {

@@ -20,6 +20,8 @@ namespace {
 // Members waiting to be shown per worker: enough that a long member at the head of the
 // order leaves the other workers something to do.
 constexpr uint32_t kSlotsPerWorker = 4;
+constexpr uint32_t kMostWorkers = 16;
+constexpr uint32_t kMostSlots = kMostWorkers * kSlotsPerWorker;
 constexpr uint32_t kWorkerStack = 256u * 1024u;
 // How often the walk's thread, waiting for a member, shows how far it has come.
 constexpr uint32_t kProgressMilliseconds = 100;
@@ -31,11 +33,12 @@ constexpr uint32_t kWorkerEntries = 8;
 
 enum class Shown : uint8_t { Warning, Event, Line };
 
+// Filled by MemberLog::add before it is read.
 struct ShownEntry {
-    Shown kind = Shown::Event;
-    bool has_text = false;
-    uint32_t code = 0;
-    char text[kPathMax] = {};
+    Shown kind;
+    bool has_text;
+    uint32_t code;
+    char text[kPathMax];
 };
 
 struct MemberLog {
@@ -216,9 +219,9 @@ private:
     thr::Semaphore finished_;  // one post per member done
     std::atomic<bool> cancelled_{false};
 
-    std::unique_ptr<MemberWorker[]> workers_;
+    MemberWorker workers_[kMostWorkers];
     uint32_t worker_count_ = 0;
-    std::unique_ptr<std::unique_ptr<MemberSlot>[]> slots_;
+    std::unique_ptr<MemberSlot> slots_[kMostSlots];
     uint32_t slot_count_ = 0;
     // The members not yet shown: slot_at(0) to slot_at(outstanding_ - 1), the walk's
     // current member last.
@@ -226,7 +229,7 @@ private:
     uint32_t outstanding_ = 0;
     MemberSlot* current_ = nullptr;
     // Under the lock: members waiting for a worker, in order.
-    std::unique_ptr<MemberSlot*[]> queue_;
+    MemberSlot* queue_[kMostSlots] = {};
     uint32_t queue_first_ = 0;
     uint32_t queue_count_ = 0;
     bool stopping_ = false;
@@ -249,8 +252,7 @@ MemberPipeline::MemberPipeline(ExtractRun& owner)
 bool MemberPipeline::start(uint32_t threads) {
     FileStream* archive = owner_.context.session.stream();
     if (!archive) return false;
-    workers_.reset(new (std::nothrow) MemberWorker[threads]);
-    if (!workers_) return false;
+    if (threads > kMostWorkers) threads = kMostWorkers;
     uint32_t ready = 0;
     for (; ready < threads; ++ready) {
         MemberWorker& w = workers_[ready];
@@ -266,9 +268,6 @@ bool MemberPipeline::start(uint32_t threads) {
     }
     if (ready < 2) return false;
     slot_count_ = ready * kSlotsPerWorker;
-    slots_.reset(new (std::nothrow) std::unique_ptr<MemberSlot>[slot_count_]);
-    queue_.reset(new (std::nothrow) MemberSlot*[slot_count_]);
-    if (!slots_ || !queue_) return false;
     for (uint32_t i = 0; i < slot_count_; ++i) {
         slots_[i].reset(new (std::nothrow) MemberSlot(lock_, owner_.context));
         if (!slots_[i]) return false;
