@@ -287,6 +287,34 @@ def builder(work, tree, rounds, lines):
     }
 
 
+def builder_classes(work, tree, lines):
+    """Level 12 against zip -9 and 7-Zip -mx=9 class by class (sizes only): what bounds the
+    whole tree's figure is the share of data no deflate encoder can shrink."""
+    stub = os.path.join(work, "stub.bin")
+    lines.append("Sizes class by class (one copy of each class; payload bytes, against zip -9):\n")
+    lines.append("| class | MB | zip -9 | 7z -mx=9 | qvsfx-make -l 12 | 7z vs zip -9 | -l 12 vs zip -9 |")
+    lines.append("|---|---:|---:|---:|---:|---:|---:|")
+    result = {}
+    for cls in ("text", "source", "binary", "compressed", "repetitive"):
+        src = os.path.join(tree, "copy0", cls)
+        z, s, q = (os.path.join(work, "class-%s.%s" % (cls, ext)) for ext in ("zip", "7z.zip", "exe"))
+        for o in (z, s, q):
+            if os.path.exists(o):
+                os.remove(o)
+        subprocess.run(["zip", "-q", "-r", "-9", z, "."], cwd=src, check=True)
+        subprocess.run(["7z", "a", "-bd", "-tzip", "-mx=9", s, "."], cwd=src, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([MAKE, "-q", "-l", "12", "--stub", stub, "-o", q, src], check=True)
+        zs, ss, qs = os.path.getsize(z), os.path.getsize(s), payload_size(q, 12)
+        result[cls] = qs / zs - 1
+        lines.append("| %s | %.1f | %s | %s | %s | %+.2f%% | %+.2f%% |" % (
+            cls, tree_bytes(src) / 1e6, "{:,}".format(zs), "{:,}".format(ss), "{:,}".format(qs),
+            (ss / zs - 1) * 100, (qs / zs - 1) * 100))
+        print(lines[-1], flush=True)
+    lines.append("\nThe compressed class (gzip files, PNG images, Java archives) is half of the compressed "
+                 "payload and no deflate encoder shrinks it further, so it bounds the whole tree's gain.\n")
+    return result
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--rounds", type=int, default=5)
@@ -326,6 +354,7 @@ def main():
     try:
         tree, ex = extraction(work, args.rounds, lines)
         b = builder(work, tree, args.rounds, lines)
+        b["classes"] = builder_classes(work, tree, lines)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     lines.append("## Decoder and CRC-32\n")
@@ -339,8 +368,9 @@ def main():
     lines.append("## Summary\n")
     lines.extend(extraction_summary(ex))
     lines.append("- builder, level 6: %.2fx zip -6 on one thread, %.2fx on %d; %+.2f%% size against zip -6; "
-                 "level 12 %+.2f%% against zip -9" % (b["speed_1"], b["speed_j"], b["threads"], b["l6_vs_zip6"] * 100,
-                                                       b["l12_vs_zip9"] * 100))
+                 "level 12 %+.2f%% against zip -9 (%s)" % (
+                     b["speed_1"], b["speed_j"], b["threads"], b["l6_vs_zip6"] * 100, b["l12_vs_zip9"] * 100,
+                     ", ".join("%s %+.2f%%" % (k, v * 100) for k, v in b["classes"].items())))
     text = "\n".join(lines) + "\n"
     print(text)
     if not args.no_doc:
