@@ -71,6 +71,10 @@ struct MemberState {
     // The output file is new, made with these attributes (see fs_new_file_has_attributes).
     bool new_file = false;
     uint32_t created_attributes = 0;
+    // The output file is still to be made, by finish_member (a worker's run), with these
+    // attributes; made_file: it was.
+    bool create_pending = false;
+    bool made_file = false;
 };
 
 // Copies a member's state to another run, display_name pointing into the copy.
@@ -114,6 +118,9 @@ struct ExtractRun {
     const std::atomic<bool>* cancelled = nullptr;
     // The run's order while workers decode members; null on one thread.
     RunOrder* order = nullptr;
+    // The walk of a run with workers: a file member's output is made by the worker
+    // (create_output), which then sends the member's first events.
+    bool create_in_finish = false;
     // The workers, when the run has them.
     std::unique_ptr<MemberPipeline, PipelineRelease> pipeline;
 };
@@ -142,6 +149,9 @@ const char* method_verb(uint16_t method);
 
 // Output files. prepare_output sets *ready when the member's data has somewhere to go.
 Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready);
+// Makes the output file of a file member (its directories when missing); false, with the
+// warning, when it cannot be made.
+bool create_output(ExtractRun& run, const CentralEntry& entry, uint32_t attributes);
 uint32_t write_output(ExtractRun& run, const uint8_t* data, uint32_t n);
 void set_output_time(FileStream& out, uint32_t dos_stamp);
 void set_output_attributes(const char* path, uint32_t attributes);

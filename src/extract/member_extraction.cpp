@@ -70,6 +70,16 @@ Fault accept_password(ExtractRun& run, const CentralEntry& entry, bool* accepted
 
 }  // namespace
 
+// The member's first events: what is done to it, and its name.
+static void send_first_events(ExtractRun& run, const CentralEntry& entry) {
+    const RunContext& c = run.context;
+    if (c.settings.command == CommandTest)
+        c.host.event(EventTesting, nullptr);
+    else
+        c.host.event(EventMethod, method_verb(entry.method()));
+    c.host.event(EventFileName, run.member.display_name);
+}
+
 ExtractRun::ExtractRun(const RunContext& context) : context(context) {}
 
 const char* method_verb(uint16_t method) { return kMethodVerbs[method < 13 ? method : 13]; }
@@ -118,6 +128,8 @@ Fault start_member(ExtractRun& run, const CentralEntry& entry, bool* stop, bool*
     m.good = false;
     m.crc_failed = false;
     m.new_file = false;
+    m.create_pending = false;
+    m.made_file = false;
     run.output.reset();
 
     // Version.
@@ -161,19 +173,11 @@ Fault start_member(ExtractRun& run, const CentralEntry& entry, bool* stop, bool*
         return Fault();
     }
 
-    // Events.
-    bool testing = settings.command == CommandTest;
-    if (testing)
-        c.host.event(EventTesting, nullptr);
-    else
-        c.host.event(EventMethod, method_verb(entry.method()));
-    c.host.event(EventFileName, m.display_name);
-
-    if (m.is_directory) {
-        run.good_count += 1;
-        return Fault();
-    }
-    *data_follows = true;
+    // The first events come once the output file is made, here or by the worker.
+    *data_follows = !m.is_directory;
+    if (m.create_pending) return Fault();
+    send_first_events(run, entry);
+    if (m.is_directory) run.good_count += 1;
     return Fault();
 }
 
@@ -182,6 +186,11 @@ Fault finish_member(ExtractRun& run, const CentralEntry& entry) {
     const OptionSettings& settings = c.settings;
     MemberState& m = run.member;
     bool testing = settings.command == CommandTest;
+    if (m.create_pending) {
+        m.create_pending = false;
+        if (!create_output(run, entry, m.created_attributes)) return Fault();
+        send_first_events(run, entry);
+    }
 
     // Start of data, then decode.
     run.crc = 0xFFFFFFFFu;

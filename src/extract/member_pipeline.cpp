@@ -107,7 +107,8 @@ struct MemberSlot {
     // The walk's part went straight to the user: nothing was before it.
     bool direct = false;
     bool has_data = false;
-    bool made_file = false;
+    // The worker makes the member's output file.
+    bool writes_file = false;
     Fault result;
     // Under the pipeline's lock.
     bool done = false;
@@ -247,6 +248,7 @@ MemberPipeline::MemberPipeline(ExtractRun& owner)
                        owner.context.destination, 1}) {
     std::memcpy(walk_.base_directory, owner.base_directory, sizeof walk_.base_directory);
     walk_.order = this;
+    walk_.create_in_finish = true;
 }
 
 bool MemberPipeline::start(uint32_t threads) {
@@ -331,7 +333,7 @@ Fault MemberPipeline::acquire() {
     s.shown = 0;
     s.direct = outstanding_ == 1;
     s.has_data = false;
-    s.made_file = false;
+    s.writes_file = false;
     s.entry = nullptr;
     s.result = Fault();
     s.done = false;
@@ -376,7 +378,7 @@ void MemberPipeline::hand_over(MemberSlot& s, const CentralEntry& entry, bool da
     s.entry = &entry;
     s.data_position = owner_.context.session.data_position();
     s.has_data = true;
-    s.made_file = job.output && owner_.context.settings.command == CommandExtract;
+    s.writes_file = job.member.create_pending;
     {
         thr::Locked held(lock_);
         queue_[(queue_first_ + queue_count_) % slot_count_] = &s;
@@ -438,10 +440,12 @@ void MemberPipeline::abandon() {
     discard_partial_output(walk_);
 }
 
+// After the workers stopped: a file the member's worker made goes; one it never got to
+// (an existing file of that name among them) stays as it was.
 void MemberPipeline::remove_output(MemberSlot& s) {
     if (!s.has_data) return;
     s.job.output.reset();
-    if (s.made_file) fs::fs_delete(s.job.member.display_name);
+    if (s.job.member.made_file) fs::fs_delete(s.job.member.display_name);
     s.has_data = false;
 }
 
@@ -474,7 +478,7 @@ void MemberPipeline::finish_file(const char* path) {
     fs::fs_name_key(key, sizeof key, path);
     for (uint32_t k = 0; k + 1 < outstanding_; ++k) {
         MemberSlot& s = slot_at(k);
-        if (!s.made_file) continue;
+        if (!s.writes_file) continue;
         fs::fs_name_key(other, sizeof other, s.job.member.display_name);
         if (std::strcmp(key, other) == 0) wait_until_done(s, false);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Members on worker threads. The run's own thread walks the selected members in order
 // and does everything that touches the user or the names: the names, the overwrite
-// rules and their questions, the output file's creation, the first events. A worker
-// then decodes the member into that file, checks it, dates and closes it. What a
+// rules and their questions. A worker then makes the output file, decodes the member
+// into it, checks it, dates and closes it. What a
 // member shows (events, warnings) is kept with it and shown by the run's thread
 // strictly in the walk's order, so the user sees what one thread shows: the same
 // lines, warnings, questions (each asked only after every earlier member was shown)

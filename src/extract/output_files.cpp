@@ -206,19 +206,38 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
     }
 
     run.output.reset();
-    if (!m.is_directory) open_output(run, attributes);
-    if (m.is_directory || (!output_open(run) && settings.Path == 1)) {
+    if (m.is_directory) {
         make_directories(run, entry, settings.Mask);
-        if (!m.is_directory) open_output(run, attributes);
-    }
-    if (m.is_directory || output_open(run)) {
-        if (!m.is_directory && !run.output_names.remember(m.display_name)) return Fault(ErrorCode::OutOfMemory);
         *ready = true;
         return Fault();
     }
+    if (run.create_in_finish) {
+        // The worker makes the file; later members of this name wait for it.
+        if (!run.output_names.remember(m.display_name)) return Fault(ErrorCode::OutOfMemory);
+        m.create_pending = true;
+        m.created_attributes = attributes;
+        *ready = true;
+        return Fault();
+    }
+    if (!create_output(run, entry, attributes)) return Fault();
+    if (!run.output_names.remember(m.display_name)) return Fault(ErrorCode::OutOfMemory);
+    *ready = true;
+    return Fault();
+}
+
+bool create_output(ExtractRun& run, const CentralEntry& entry, uint32_t attributes) {
+    const OptionSettings& settings = run.context.settings;
+    MemberState& m = run.member;
+    open_output(run, attributes);
+    if (!output_open(run) && settings.Path == 1) {
+        make_directories(run, entry, settings.Mask);
+        open_output(run, attributes);
+    }
+    m.made_file = output_open(run);
+    if (m.made_file) return true;
     run.output.reset();
     run.context.host.warning(WarningCode::CannotCreate, m.display_name);
-    return Fault();
+    return false;
 }
 
 Fault open_print_device(ExtractRun& run) {

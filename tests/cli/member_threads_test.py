@@ -104,6 +104,9 @@ class MemberThreads(unittest.TestCase):
         struct.pack_into("<H", blob, central + 6, 63)
         with open(warned, "wb") as f:
             f.write(bytes(blob))
+        # A member whose file cannot be made (its folder's name is a file's), among others.
+        add("blocked", small_files(rng, 30)[:15] + [("x", b"a file"), ("x/y.txt", b"no room"), ("z.txt", b"z")] +
+            small_files(rng, 30)[15:])
         # Deflate64 from 7-Zip, many members.
         source = os.path.join(cls.work, "deflate64-source")
         for name, data in small_files(rng, 80) + [("big.txt", text(rng, 3 << 20))]:
@@ -168,6 +171,7 @@ class MemberThreads(unittest.TestCase):
             ("crc", ["-directories", "-overwrite"], 2, 59),
             ("damaged", ["-directories", "-overwrite"], 125, 30),
             ("warnings", ["-directories", "-overwrite"], 1, 41),
+            ("blocked", ["-directories", "-overwrite"], 1, 32),
             ("many", ["-test"], 0, 0),
             ("crc", ["-test"], 2, 0),
         ]
