@@ -25,10 +25,8 @@ uint32_t header_total(const CentralEntry& e) {
 
 // Exactly count bytes of the reader's file at position.
 bool read_at(ZipReader& reader, uint64_t position, void* buffer, uint32_t count) {
-    FileStream& in = *reader.stream();
-    uint32_t got = 0;
-    in.seek(static_cast<int64_t>(position), fs::kSeekBegin);
-    return in.position() == position && in.read(buffer, count, &got) == 0 && got == count;
+    reader.seek_to(position);
+    return !reader.read_archive_exact(buffer, count);
 }
 
 // What the end record says that a self-extractor cannot take, or null.

@@ -75,6 +75,8 @@ Fault ZipReader::reopen_archive() {
     stream_->set_warnings(host_);
     file_size_ = stream_->seek(0, fs::kSeekEnd);
     stream_->seek(0, fs::kSeekBegin);
+    ++opened_count_;
+    cursor_.reset();
     return Fault();
 }
 

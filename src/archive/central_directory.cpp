@@ -98,17 +98,15 @@ Fault ZipReader::read_central_directory() {
     return Fault();
 }
 
-void ZipReader::seek_to(uint64_t position) { stream_->seek(static_cast<int64_t>(position), fs::kSeekBegin); }
-
 // Reads the next block of at most 65,368 directory bytes and links it at the head of
 // the list. Unless it is the directory's last block, it is trimmed to whole headers and
-// the stream moved back so that a cut header is read whole with the next block.
+// the cursor moved back so that a cut header is read whole with the next block.
 // *consumed tells the directory bytes the block took.
 Fault ZipReader::read_directory_block(uint64_t remaining, uint32_t* consumed) {
     uint32_t size = remaining < zip::kDirectoryBlockMax ? static_cast<uint32_t>(remaining) : zip::kDirectoryBlockMax;
     bool volume_limited = false;
     if (spanned_) {
-        uint64_t left = file_size_ > stream_->position() ? file_size_ - stream_->position() : 0;
+        uint64_t left = file_size_ > cursor_.position() ? file_size_ - cursor_.position() : 0;
         // A block that takes the volume's last byte ends there, also when it is a whole
         // block (65,368 bytes) that the volume happens to end with.
         if (left <= size) {
@@ -141,7 +139,7 @@ Fault ZipReader::read_directory_block(uint64_t remaining, uint32_t* consumed) {
             // Without a header boundary inside the block (one header longer than a block,
             // or one split across volumes) no progress is possible.
             if (k == 0) return Fault(ArchiveFault::NoEndRecord);
-            stream_->seek(-static_cast<int64_t>(size - k), fs::kSeekCurrent);
+            cursor_.move_to(cursor_.position() - (size - k));
             std::memset(data + k, 0, size - k);
             size = k;
         }
@@ -188,6 +186,13 @@ Fault ZipReader::take_header(uint8_t* header, uint32_t slot) {
     char* name = names_.allocate(capacity);
     if (!name) return Fault(ArchiveFault::DirectoryMemory);
     size_t length = decode_member_name(entry, name);
+    // Most names decode to their stored bytes: the entry then uses those, and the store
+    // keeps nothing (a quarter of a megabyte over 16,000 members).
+    if (length == entry.stored_name_length() && std::memcmp(name, entry.stored_name(), length) == 0) {
+        names_.give_back(capacity);
+        entry.set_name(entry.stored_name(), static_cast<uint32_t>(length));
+        return Fault();
+    }
     names_.give_back(capacity - length);
     entry.set_name(name, static_cast<uint32_t>(length));
     return Fault();

@@ -37,7 +37,6 @@ Fault ZipReader::read_at(uint64_t position, void* buffer, uint32_t count, uint32
     *got = 0;
     if (position >= file_size_) return Fault();
     seek_to(position);
-    if (stream_->position() != position) return Fault();
     return read_archive(buffer, count, got);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "archive/archive_cursor.h"
 #include "archive/central_entry.h"
 #include "archive/end_record_scan.h"
 #include "archive/file_stream.h"
@@ -91,17 +92,20 @@ public:
     // The end record, then the whole directory (ArchiveFault 53, 61 to 64, 66; ErrorCode
     // 43 and 50).
     Fault read_end_record();
-    // Positions the stream on the member's data behind its local header (65, 61, 64);
-    // a member whose header or data overlaps another member's or the directory is
-    // refused as a corrupt local header (65).
-    Fault open_member(const CentralEntry& entry);
-    // Moves the stream to a whole-file position.
-    void seek_to(uint64_t position);
-    // Up to count bytes, continuing on the next volume of a spanned set; *got tells how
-    // many arrived (61 on a failed read).
-    Fault read_archive(void* buffer, uint32_t count, uint32_t* got);
+    // Positions the reader's cursor on the member's data behind its local header (65,
+    // 61, 64); a member whose header or data overlaps another member's or the directory
+    // is refused as a corrupt local header (65).
+    Fault open_member(const CentralEntry& entry) { return cursor_.open_member(entry); }
+    // Moves the reader's cursor to a whole-file position (no system call).
+    void seek_to(uint64_t position) { cursor_.move_to(position); }
+    // Up to count bytes from the cursor, continuing on the next volume of a spanned set;
+    // *got tells how many arrived (61 on a failed read).
+    Fault read_archive(void* buffer, uint32_t count, uint32_t* got) { return cursor_.read(buffer, count, got); }
     // Exactly count bytes, or ArchiveFault 64.
-    Fault read_archive_exact(void* buffer, uint32_t count);
+    Fault read_archive_exact(void* buffer, uint32_t count) { return cursor_.read_exact(buffer, count); }
+    // The reader's own cursor; a thread of its own reads through an ArchiveCursor made
+    // on this reader.
+    ArchiveCursor& cursor() { return cursor_; }
     void release_archive();
     void close_archive();
 
@@ -114,10 +118,11 @@ public:
     CentralEntry* entries() { return entries_.get(); }
     const CentralEntry* entries() const { return entries_.get(); }
     FileStream* stream() { return stream_.get(); }
-    // Where the member's data starts once open_member (and the reads of an encryption
-    // header) have placed the stream on it: a second stream on the archive reads it
-    // from here.
-    uint64_t data_position() const { return stream_ ? stream_->position() : 0; }
+    // How many times the archive (or a volume of it) was opened: buffered bytes belong
+    // to one opening.
+    uint32_t opened_count() const { return opened_count_; }
+    // Where each member may end; made once the directory is read.
+    const MemberBounds& bounds() const { return bounds_; }
     bool spanned() const { return spanned_; }
     uint16_t current_disk() const { return current_disk_; }
 
@@ -171,6 +176,8 @@ private:
     bool spanned_ = false;
     uint16_t current_disk_ = 0;
     std::unique_ptr<FileStream> stream_;
+    uint32_t opened_count_ = 0;
+    ArchiveCursor cursor_{*this};
 };
 
 // The system drive type of the root "X:\" built from path's first character.

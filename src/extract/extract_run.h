@@ -13,6 +13,7 @@
 #include "extract/traditional_cipher.h"
 #include "inflate/inflate.h"
 
+class ArchiveCursor;
 class ArchiveSession;
 class CentralEntry;
 class FrontEnd;
@@ -36,8 +37,8 @@ struct RunContext {
 // What a run that hands members to workers provides to the steps of one member:
 // settle() reports every earlier member (in order) before the step goes on, and returns
 // the fault of an earlier member; finish_file(path) waits until every earlier member
-// that writes the file path names is done with it (its lines still to come), for a step
-// that looks at that file or replaces it.
+// whose file is path, lies below it or is one of its folders is done (its lines still to
+// come), for a step that looks at that path on the disk or makes it.
 class RunOrder {
 public:
     virtual Fault settle() = 0;
@@ -111,9 +112,9 @@ struct ExtractRun {
     // The files this run made, so that no member lands on an earlier one's file by
     // accident.
     OutputNames output_names;
-    // Where a worker reads the member's data (its own stream on the archive, placed
-    // on the data); null: the session's stream.
-    FileStream* data_source = nullptr;
+    // Where a worker reads the member's data (its own cursor on the archive, placed on
+    // the data); null: the session's own cursor.
+    ArchiveCursor* data_source = nullptr;
     // Set while a worker's member must end at once: nothing more is read.
     const std::atomic<bool>* cancelled = nullptr;
     // The run's order while workers decode members; null on one thread.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/archive_cursor.h"
 #include "common/name_text.h"
 #include "extract/archive_session.h"
 #include "extract/authenticity.h"
@@ -279,12 +280,8 @@ uint32_t read_member_data(ExtractRun& run, uint8_t* buffer, uint32_t n) {
     }
     uint32_t got = 0;
     if (run.cancelled && run.cancelled->load(std::memory_order_relaxed)) return 0;
-    if (run.data_source) {
-        // A worker's own stream: one volume, so a read error is the only fault.
-        if (want && run.data_source->read(buffer, want, &got) != 0) run.fault = Fault(ArchiveFault::ReadError);
-    } else if (want) {
-        run.fault = run.context.session.read_archive(buffer, want, &got);
-    }
+    if (want) run.fault = run.data_source ? run.data_source->read(buffer, want, &got)
+                                          : run.context.session.read_archive(buffer, want, &got);
     if (run.fault) return 0;
     m.packed_left -= got;
     if (m.decrypting) decrypt_buffer(run.keys, buffer, got);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "archive/archive_cursor.h"
 #include "archive/central_entry.h"
 #include "extract/archive_session.h"
 #include "extract/extract_run.h"
@@ -22,6 +23,23 @@ namespace {
 constexpr uint32_t kSlotsPerWorker = 4;
 constexpr uint32_t kMostWorkers = 16;
 constexpr uint32_t kMostSlots = kMostWorkers * kSlotsPerWorker;
+// A name's key as the file system compares names (fs_name_key), as the output names keep it.
+constexpr uint32_t kKeyCapacity = 3 * kPathMax + 1;
+
+// The key of path, without a final "/".
+uint32_t key_of(char* key, const char* path) {
+    uint32_t n = static_cast<uint32_t>(fs::fs_name_key(key, kKeyCapacity, path));
+    while (n > 0 && key[n - 1] == '/') key[--n] = '\0';
+    return n;
+}
+
+// The same path, or one of them a folder of the other.
+bool paths_meet(const char* a, uint32_t a_length, const char* b, uint32_t b_length) {
+    uint32_t n = a_length < b_length ? a_length : b_length;
+    if (std::memcmp(a, b, n) != 0) return false;
+    if (a_length == b_length) return true;
+    return (a_length < b_length ? b[n] : a[n]) == '/';
+}
 constexpr uint32_t kWorkerStack = 256u * 1024u;
 // How often the walk's thread, waiting for a member, shows how far it has come.
 constexpr uint32_t kProgressMilliseconds = 100;
@@ -107,8 +125,10 @@ struct MemberSlot {
     // The walk's part went straight to the user: nothing was before it.
     bool direct = false;
     bool has_data = false;
-    // The worker makes the member's output file.
+    // The worker makes the member's output file, whose name's key (fs_name_key) is key.
     bool writes_file = false;
+    char key[kKeyCapacity];
+    uint32_t key_length = 0;
     Fault result;
     // Under the pipeline's lock.
     bool done = false;
@@ -131,7 +151,8 @@ void WorkerHost::progress_echo(uint64_t done, uint64_t total) {
 
 struct MemberWorker {
     MemberPipeline* pipeline = nullptr;
-    std::unique_ptr<FileStream> stream;
+    // Its own place in the archive, reading through the reader's handle.
+    std::unique_ptr<ArchiveCursor> cursor;
     std::unique_ptr<uint8_t[]> input;
     std::unique_ptr<uint8_t[]> window;
     std::unique_ptr<uint8_t[]> work;
@@ -252,19 +273,18 @@ MemberPipeline::MemberPipeline(ExtractRun& owner)
 }
 
 bool MemberPipeline::start(uint32_t threads) {
-    FileStream* archive = owner_.context.session.stream();
-    if (!archive) return false;
+    ArchiveSession& session = owner_.context.session;
+    if (!session.stream()) return false;
     if (threads > kMostWorkers) threads = kMostWorkers;
     uint32_t ready = 0;
     for (; ready < threads; ++ready) {
         MemberWorker& w = workers_[ready];
         w.pipeline = this;
-        w.stream.reset(new (std::nothrow) FileStream(archive->name(), fs::kGenericRead, fs::kShareRead,
-                                                     fs::kOpenExisting, fs::kAttrNormal, 0, false));
+        w.cursor.reset(new (std::nothrow) ArchiveCursor(session));
         w.input.reset(new (std::nothrow) uint8_t[kInflateInputSize]);
         w.window.reset(new (std::nothrow) uint8_t[kInflateWindowSize]);
         w.work.reset(new (std::nothrow) uint8_t[kInflateWorkSize]);
-        if (!w.stream || !w.stream->is_open() || !w.input || !w.window || !w.work) break;
+        if (!w.cursor || !w.input || !w.window || !w.work) break;
         // Cleared once, as the run's own window is.
         std::memset(w.window.get(), 0, kInflateWindowSize);
     }
@@ -306,12 +326,11 @@ void MemberPipeline::run_job(MemberWorker& w, MemberSlot& s) {
     job.input.swap(w.input);
     job.window.swap(w.window);
     job.work.swap(w.work);
-    job.data_source = w.stream.get();
+    job.data_source = w.cursor.get();
     job.cancelled = &cancelled_;
-    w.stream->set_warnings(&s.host);
-    w.stream->seek(static_cast<int64_t>(s.data_position), fs::kSeekBegin);
+    w.cursor->set_warnings(&s.host);
+    w.cursor->move_to(s.data_position);
     s.result = finish_member(job, *s.entry);
-    w.stream->set_warnings(nullptr);
     job.input.swap(w.input);
     job.window.swap(w.window);
     job.work.swap(w.work);
@@ -376,9 +395,10 @@ void MemberPipeline::hand_over(MemberSlot& s, const CentralEntry& entry, bool da
     job.output = std::move(walk_.output);
     job.fault = Fault();
     s.entry = &entry;
-    s.data_position = owner_.context.session.data_position();
+    s.data_position = owner_.context.session.cursor().position();
     s.has_data = true;
     s.writes_file = job.member.create_pending;
+    if (s.writes_file) s.key_length = key_of(s.key, job.member.display_name);
     {
         thr::Locked held(lock_);
         queue_[(queue_first_ + queue_count_) % slot_count_] = &s;
@@ -472,15 +492,11 @@ Fault MemberPipeline::settle() {
 }
 
 void MemberPipeline::finish_file(const char* path) {
-    // The file system's keys, as the run's output names compare them.
-    char key[3 * kPathMax + 1];
-    char other[3 * kPathMax + 1];
-    fs::fs_name_key(key, sizeof key, path);
+    char key[kKeyCapacity];
+    uint32_t length = key_of(key, path);
     for (uint32_t k = 0; k + 1 < outstanding_; ++k) {
         MemberSlot& s = slot_at(k);
-        if (!s.writes_file) continue;
-        fs::fs_name_key(other, sizeof other, s.job.member.display_name);
-        if (std::strcmp(key, other) == 0) wait_until_done(s, false);
+        if (s.writes_file && paths_meet(key, length, s.key, s.key_length)) wait_until_done(s, false);
     }
 }
 

@@ -189,6 +189,9 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
     if (!join_path(m.output_path, run.base_directory, leaf)) m.name_cut = true;
     m.display_name = m.output_path;
 
+    // The earlier members whose files this path meets are done with them before this
+    // one looks at the disk: what exists is then what one thread would find.
+    if (run.order) run.order->finish_file(m.display_name);
     if (m.is_directory) {
         if (settings.Path == 0) return Fault();
         // Looked up without its final "/", which not every system accepts in a lookup.
@@ -199,9 +202,6 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
         fs::FileInfo info;
         if (exists(bare, &info) && (info.attributes & fs::kAttrDirectory)) return Fault();
     } else {
-        // A file an earlier member of the run made: that member is done with it before
-        // this one looks at the file or replaces it.
-        if (run.order && run.output_names.use_of(m.display_name) != NameUse::Free) run.order->finish_file(m.display_name);
         if (!keep_apart_from_earlier_members(run) || !apply_overwrite_rules(run, entry)) return Fault();
     }
 

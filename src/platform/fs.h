@@ -56,6 +56,11 @@ Handle fs_open(const char* name, uint32_t access, uint32_t share, uint32_t dispo
                uint32_t flags_and_attributes);
 int fs_read(Handle h, void* buffer, uint32_t count, uint32_t* bytes_read);
 int fs_write(Handle h, const void* buffer, uint32_t count, uint32_t* bytes_written);
+// Up to count bytes from a whole-file offset, in one call to the system where it can:
+// fewer only at the end of the file (none past it, which is not a failure). It ignores
+// the position fs_read and fs_seek use (Windows moves that position, POSIX does not),
+// so several threads may read one handle this way at once.
+int fs_read_at(Handle h, uint64_t offset, void* buffer, uint32_t count, uint32_t* bytes_read);
 int fs_close(Handle h);
 int fs_truncate(Handle h);
 // Moves the file position by a 64-bit distance (from the start it is an offset);

@@ -152,12 +152,29 @@ protected:
         set_front_end(nullptr);
         set_archive_session(nullptr);
     }
-    std::string read_member(ArchiveSession& s, uint32_t i) {
+    // The member's data in one read, or in reads of at most piece bytes.
+    std::string read_member(ArchiveSession& s, uint32_t i, uint32_t piece = 0) {
         const CentralEntry& e = s.entries()[i];
         end_on_fault(s.open_member(e));
-        std::string out(e.compressed_size(), '\0');
-        out.resize(test::read_archive(s, out.data(), e.compressed_size()));
+        uint32_t size = static_cast<uint32_t>(e.compressed_size());
+        std::string out(size, '\0');
+        uint32_t got = 0;
+        uint32_t n = 0;
+        do {
+            uint32_t want = piece == 0 || size - got < piece ? size - got : piece;
+            n = test::read_archive(s, out.data() + got, want);
+            got += n;
+        } while (piece != 0 && n != 0 && got < size);
+        out.resize(got);
         return out;
+    }
+    // Opens the set with its first disk in the drive; swapper answers the prompts.
+    void open_from_first_disk(ArchiveSession& s, DiskSwapper& swapper, const char* name) {
+        swapper.insert(1);
+        set_front_end(&swapper);
+        set_archive_session(&s);
+        s.set_archive_name(name);
+        open_session(s);
     }
     test::TempDir dir{true};
     FloppyDrive drive;
@@ -166,17 +183,25 @@ protected:
 TEST_F(SpannedTest, FirstVolumeAsksForTheLastDiskThenForEachMembersDisk) {
     auto disks = three_disks("second member, continued");
     DiskSwapper swapper(drive, disks, "A:/set.zip");
-    swapper.insert(1);
-    set_front_end(&swapper);
     ArchiveSession s;
-    set_archive_session(&s);
-    s.set_archive_name("A:\\set.zip");
-    open_session(s);
+    open_from_first_disk(s, swapper, "A:\\set.zip");
     EXPECT_TRUE(s.spanned());
     ASSERT_EQ(s.entry_count(), 3u);
     EXPECT_EQ(read_member(s, 0), "first member");
     // One read returns the bytes of both disks, after the prompt for the next one.
     EXPECT_EQ(read_member(s, 1), "second member, continued");
+    EXPECT_EQ(read_member(s, 2), "on the second disk");
+    EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last", "disk 1", "disk 2"));
+}
+
+// Small reads use up the bytes buffered from the first disk, then go on at the start of
+// the second; the next member, on the second disk, is read from that disk's bytes.
+TEST_F(SpannedTest, BufferedBytesRunOutAtTheVolumeEndThenTheNextVolumeIsRead) {
+    auto disks = three_disks("second member, continued onto the next disk");
+    DiskSwapper swapper(drive, disks, "A:/set.zip");
+    ArchiveSession s;
+    open_from_first_disk(s, swapper, "A:/set.zip");
+    EXPECT_EQ(read_member(s, 1, 4), "second member, continued onto the next disk");
     EXPECT_EQ(read_member(s, 2), "on the second disk");
     EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last", "disk 1", "disk 2"));
 }
@@ -257,12 +282,8 @@ TEST_F(SpannedTest, DirectoryPartOfExactlyOneBlockContinuesOnTheNextDisk) {
     put32(d3, 0);
     put16(d3, 0);
     DiskSwapper swapper(drive, {{1, d1}, {2, d2}, {3, d3}}, "A:/set.zip");
-    swapper.insert(1);
-    set_front_end(&swapper);
     ArchiveSession s;
-    set_archive_session(&s);
-    s.set_archive_name("A:/set.zip");
-    open_session(s);
+    open_from_first_disk(s, swapper, "A:/set.zip");
     ASSERT_EQ(s.entry_count(), count);
     std::string last = std::to_string(count - 1);
     EXPECT_EQ(std::string(s.entries()[count - 1].name(), last.size()), last);

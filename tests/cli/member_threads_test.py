@@ -104,8 +104,10 @@ class MemberThreads(unittest.TestCase):
         struct.pack_into("<H", blob, central + 6, 63)
         with open(warned, "wb") as f:
             f.write(bytes(blob))
-        # A member whose file cannot be made (its folder's name is a file's), among others.
-        add("blocked", small_files(rng, 30)[:15] + [("x", b"a file"), ("x/y.txt", b"no room"), ("z.txt", b"z")] +
+        # Members whose files cannot be made, among others: a folder whose name is an
+        # earlier member's file, a file whose name is an earlier member's folder.
+        add("blocked", small_files(rng, 30)[:15] + [("x", b"a file"), ("x/y.txt", b"no room"), ("z.txt", b"z"),
+                                                   ("w/v.txt", b"v" * 70000), ("w", b"no room")] +
             small_files(rng, 30)[15:])
         # Deflate64 from 7-Zip, many members.
         source = os.path.join(cls.work, "deflate64-source")
@@ -171,7 +173,7 @@ class MemberThreads(unittest.TestCase):
             ("crc", ["-directories", "-overwrite"], 2, 59),
             ("damaged", ["-directories", "-overwrite"], 125, 30),
             ("warnings", ["-directories", "-overwrite"], 1, 41),
-            ("blocked", ["-directories", "-overwrite"], 1, 32),
+            ("blocked", ["-directories", "-overwrite"], 1, 33),
             ("many", ["-test"], 0, 0),
             ("crc", ["-test"], 2, 0),
         ]

@@ -202,11 +202,16 @@ Handle fs_open(const char* name, uint32_t access, uint32_t /*share*/, uint32_t d
     return fd;
 }
 
-int fs_read(Handle h, void* buffer, uint32_t count, uint32_t* bytes_read) {
+namespace {
+
+// Calls read_some(destination, count, bytes so far) until count bytes arrived or the
+// file ended; an interrupted call is repeated.
+template <typename ReadSome>
+int read_fully(ReadSome read_some, void* buffer, uint32_t count, uint32_t* bytes_read) {
     *bytes_read = 0;
     auto* p = static_cast<char*>(buffer);
     while (*bytes_read < count) {
-        ssize_t n = ::read(static_cast<int>(h), p + *bytes_read, count - *bytes_read);
+        ssize_t n = read_some(p + *bytes_read, count - *bytes_read, *bytes_read);
         if (n < 0) {
             if (errno == EINTR) continue;
             posix::set_error_from_errno(errno);
@@ -216,6 +221,20 @@ int fs_read(Handle h, void* buffer, uint32_t count, uint32_t* bytes_read) {
         *bytes_read += static_cast<uint32_t>(n);
     }
     return 0;
+}
+
+}  // namespace
+
+int fs_read(Handle h, void* buffer, uint32_t count, uint32_t* bytes_read) {
+    auto read_some = [h](char* p, uint32_t n, uint32_t) { return ::read(static_cast<int>(h), p, n); };
+    return read_fully(read_some, buffer, count, bytes_read);
+}
+
+int fs_read_at(Handle h, uint64_t offset, void* buffer, uint32_t count, uint32_t* bytes_read) {
+    auto read_some = [h, offset](char* p, uint32_t n, uint32_t done) {
+        return ::pread(static_cast<int>(h), p, n, static_cast<off_t>(offset + done));
+    };
+    return read_fully(read_some, buffer, count, bytes_read);
 }
 
 int fs_write(Handle h, const void* buffer, uint32_t count, uint32_t* bytes_written) {

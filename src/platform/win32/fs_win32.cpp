@@ -76,6 +76,17 @@ int fs_read(Handle h, void* buffer, uint32_t count, uint32_t* bytes_read) {
     return ok ? 0 : 1;
 }
 
+int fs_read_at(Handle h, uint64_t offset, void* buffer, uint32_t count, uint32_t* bytes_read) {
+    // A synchronous handle reads at the offset the OVERLAPPED record names.
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    BOOL ok = ReadFile(to_handle(h), buffer, count, &n, &at);
+    *bytes_read = ok ? n : 0;
+    return ok || GetLastError() == ERROR_HANDLE_EOF ? 0 : 1;
+}
+
 int fs_write(Handle h, const void* buffer, uint32_t count, uint32_t* bytes_written) {
     DWORD n = 0;
     BOOL ok = WriteFile(to_handle(h), buffer, count, &n, nullptr);
