@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "common/heap_sort.h"
+
 bool MemberBounds::build(const CentralEntry* entries, uint32_t count, bool spanned, ArchivePlace directory,
                          uint64_t size) {
     clear();
@@ -12,7 +14,7 @@ bool MemberBounds::build(const CentralEntry* entries, uint32_t count, bool spann
     for (uint32_t i = 0; i < count; ++i) starts_[i] = start_of(entries[i]);
     starts_[count] = directory;
     count_ = count + 1;
-    std::sort(starts_.get(), starts_.get() + count_);
+    heap_sort(starts_.get(), count_, [](const ArchivePlace& a, const ArchivePlace& b) { return a < b; });
     directory_ = directory;
     directory_end_ = directory.offset + size;
     return true;

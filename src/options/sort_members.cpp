@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "archive/central_entry.h"
+#include "common/heap_sort.h"
 
 namespace {
 
@@ -104,8 +105,9 @@ int compare_crc(const CentralEntry& a, const CentralEntry& b) { return compare_u
 
 // The pre-shuffle exchanges the first half with the second along a stride of 32749,
 // so that an archive already in key order does not meet the sort in its worst case.
-// The sort is std::sort: every comparison above is a strict weak ordering (each
-// compares keys of a total preorder), and the order of equal keys is left open.
+// The sort is a heap sort (common/heap_sort.h): every comparison above is a strict weak
+// ordering (each compares keys of a total preorder), and the order of equal keys is left
+// open.
 void sort_members(uint32_t key, CentralEntry* entries, uint32_t count, bool spanned) {
     uint32_t half = count / 2;
     uint32_t x = 0;
@@ -114,6 +116,5 @@ void sort_members(uint32_t key, CentralEntry* entries, uint32_t count, bool span
         std::swap(entries[x], entries[half + i]);
     }
     Comparison compare = comparison_for(key, spanned);
-    std::sort(entries, entries + count,
-              [compare](const CentralEntry& a, const CentralEntry& b) { return compare(a, b) < 0; });
+    heap_sort(entries, count, [compare](const CentralEntry& a, const CentralEntry& b) { return compare(a, b) < 0; });
 }

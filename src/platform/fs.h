@@ -4,6 +4,7 @@
 // Names are UTF-8 with "/" or "\" as separators.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/paths.h"
 
@@ -42,14 +43,17 @@ using ::kPathMax;
 // What a directory lookup reports about one file. Times are DOS stamps in local time
 // (date in the high 16 bits); a time that cannot be converted is 0.
 struct FileInfo {
-    uint32_t attributes = 0;
-    uint32_t created = 0;
-    uint32_t accessed = 0;
-    uint32_t modified = 0;
-    uint32_t size = 0;
-    uint32_t size_high = 0;  // the size's upper 32 bits
-    char name[kPathMax] = {};
-    char short_name[14] = {};
+    // All zero. One clear rather than member initializers: with those the compiler kept
+    // a 300-byte zero copy in the self-extractor's data and copied it at every lookup.
+    FileInfo() { std::memset(this, 0, sizeof *this); }
+    uint32_t attributes;
+    uint32_t created;
+    uint32_t accessed;
+    uint32_t modified;
+    uint32_t size;
+    uint32_t size_high;  // the size's upper 32 bits
+    char name[kPathMax];
+    char short_name[14];
 };
 
 Handle fs_open(const char* name, uint32_t access, uint32_t share, uint32_t disposition,

@@ -65,8 +65,8 @@ constexpr uint32_t item_size(const ItemLayout& item) { return 2 + item.area; }
 constexpr uint32_t item_text_limit(const ItemLayout& item) { return item.area - (item.split ? 2 : 1); }
 
 constexpr int kItemCount = 5;
-// In storage order.
-constexpr ItemLayout kItems[kItemCount] = {
+// In storage order. Inline: one copy in the program, not one per file that reads it.
+inline constexpr ItemLayout kItems[kItemCount] = {
     {kItemDirectory, 4, 261, false},   {kItemGroups, 272, 1041, true},  {kItemExtensions, 1320, 261, true},
     {kItemCaption, 1588, 261, false}, {kItemRunCommand, 1856, 261, false},
 };

@@ -1,5 +1,5 @@
-// The eight member orders, the pre-shuffle's independence from the input order, and the
-// compression ratio.
+// The eight member orders, the pre-shuffle's independence from the input order, the heap
+// sort under them, and the compression ratio.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "extract/archive_session.h"
 #include "archive/central_entry.h"
 #include "archive/zip_records.h"
+#include "common/heap_sort.h"
 #include "engine/program_state.h"
 #include "options/sort_members.h"
 
@@ -127,6 +128,29 @@ TEST(SortMembers, ResultDoesNotDependOnInputOrder) {
         std::reverse(members.begin(), members.end());
         EXPECT_THAT(Directory(members).sorted(SortSize), ElementsAreArray(by_size)) << count;
     }
+}
+
+// Every arrangement of up to 7 values with repeats (each n-digit number in base n), and
+// longer runs of few distinct values, come out as std::sort puts them.
+TEST(HeapSort, MatchesStdSortWithRepeatedValues) {
+    for (int n = 0; n <= 7; ++n) {
+        int arrangements = 1;
+        for (int i = 0; i < n; ++i) arrangements *= n;
+        for (int code = 0; code < arrangements; ++code) {
+            std::vector<int> values;
+            for (int i = 0, c = code; i < n; ++i, c /= n) values.push_back(c % n);
+            std::vector<int> expected = values;
+            std::sort(expected.begin(), expected.end());
+            heap_sort(values.data(), values.size(), [](int a, int b) { return a < b; });
+            ASSERT_EQ(values, expected) << "n " << n << " arrangement " << code;
+        }
+    }
+    std::vector<int> values;
+    for (int i = 0; i < 5000; ++i) values.push_back((i * 7919) % 13);
+    std::vector<int> expected = values;
+    std::sort(expected.begin(), expected.end());
+    heap_sort(values.data(), values.size(), [](int a, int b) { return a < b; });
+    EXPECT_EQ(values, expected);
 }
 
 TEST(CompressionRatio, Cases) {

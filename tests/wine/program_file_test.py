@@ -10,9 +10,9 @@ import unittest
 
 from pe_reader import RT_GROUP_ICON, RT_MANIFEST, RT_STRING, PeFile
 
-# The self-extractor's size limit. Every byte of it is in each self-extractor a user
-# downloads; Info-ZIP's Linux self-extractor stub is 85 KB.
-SIZE_LIMIT = 128 * 1024
+# The self-extractor's size limit, 100 KB: every byte of it is in each self-extractor a
+# user downloads; Info-ZIP's Linux self-extractor stub is 85 KB.
+SIZE_LIMIT = 100 * 1024
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comdlg32.dll", "advapi32.dll", "msvcrt.dll"}
 LANGUAGE = 1033
 
@@ -32,7 +32,17 @@ class ProgramFile(unittest.TestCase):
 
     def test_size_under_the_limit(self):
         print("qvsfx.exe: %d bytes (limit %d)" % (len(self.data), SIZE_LIMIT))
-        self.assertLess(len(self.data), SIZE_LIMIT)
+        self.assertLessEqual(len(self.data), SIZE_LIMIT)
+
+    def test_loads_anywhere_with_data_not_executable(self):
+        # DYNAMICBASE and NX_COMPAT, and the base relocations that moving the image needs
+        # (the size work must not trade them away); file alignment no finer than 512.
+        characteristics = struct.unpack_from("<H", self.data, self.pe.optional + 70)[0]
+        self.assertEqual(characteristics & 0x0140, 0x0140)
+        reloc_rva, reloc_size = self.pe.directory(5)
+        self.assertGreater(reloc_size, 0)
+        self.assertIn(".reloc", [s["name"] for s in self.pe.sections])
+        self.assertGreaterEqual(self.pe.file_alignment, 512)
 
     def test_imports_only_system_dlls(self):
         dlls = {name.lower() for name in self.pe.imported_dlls()}
