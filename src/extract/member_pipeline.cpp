@@ -92,29 +92,36 @@ void show_entry(RunHost& host, const ShownEntry& e) { show_now(host, e.kind, e.c
 
 struct MemberSlot;
 
-// What a worker's member shows: kept in its slot; the progress for the walk's thread.
-class WorkerHost final : public RunHost {
+class MemberPipeline;
+
+// What a member shows: a worker's goes into its slot (with its progress, for the walk's
+// thread); the walk's (slot null) to MemberPipeline::walk_shows.
+class SlotHost final : public RunHost {
 public:
-    WorkerHost(thr::Lock& lock, MemberSlot& slot) : lock_(lock), slot_(slot) {}
-    void warning(WarningCode code, const char* argument) override;
-    void event(ProgressEvent event, const char* text) override;
-    void console_print(const char* line) override;
-    // The CONSOLE command keeps its run on one thread: nothing comes here.
+    SlotHost(MemberPipeline& pipeline, MemberSlot* slot) : pipeline_(pipeline), slot_(slot) {}
+    void warning(WarningCode code, const char* argument) override {
+        shows(Shown::Warning, static_cast<uint32_t>(code), argument);
+    }
+    void event(ProgressEvent event, const char* text) override { shows(Shown::Event, event, text); }
+    void console_print(const char* line) override { shows(Shown::Line, 0, line); }
+    // Member data goes to the console only on one thread, and the authenticity result
+    // comes after the run.
     void console_data(const uint8_t*, size_t) override {}
     void progress_echo(uint64_t done, uint64_t total) override;
     void show_authentic(const char*, const char*, const char*) override {}
 
 private:
-    thr::Lock& lock_;
-    MemberSlot& slot_;
+    void shows(Shown kind, uint32_t code, const char* text);
+    MemberPipeline& pipeline_;
+    MemberSlot* slot_;
 };
 
 struct MemberSlot {
-    MemberSlot(thr::Lock& lock, const RunContext& base)
-        : host(lock, *this),
+    MemberSlot(MemberPipeline& pipeline, const RunContext& base)
+        : host(pipeline, this),
           job(RunContext{base.session, base.settings, base.front_end, host, base.destination, 1}) {}
 
-    WorkerHost host;
+    SlotHost host;
     ExtractRun job;
     MemberLog log;
     const CentralEntry* entry = nullptr;
@@ -136,18 +143,6 @@ struct MemberSlot {
     uint64_t progress_done = 0;
     uint64_t progress_total = 0;
 };
-
-void WorkerHost::warning(WarningCode code, const char* argument) {
-    slot_.log.add(Shown::Warning, static_cast<uint32_t>(code), argument);
-}
-void WorkerHost::event(ProgressEvent event, const char* text) { slot_.log.add(Shown::Event, event, text); }
-void WorkerHost::console_print(const char* line) { slot_.log.add(Shown::Line, 0, line); }
-void WorkerHost::progress_echo(uint64_t done, uint64_t total) {
-    thr::Locked held(lock_);
-    slot_.progress_seen = true;
-    slot_.progress_done = done;
-    slot_.progress_total = total;
-}
 
 struct MemberWorker {
     MemberPipeline* pipeline = nullptr;
@@ -177,41 +172,24 @@ public:
     bool turn();
 
     static void work(void* worker);
+    friend class SlotHost;
 
 private:
-    class WalkHost final : public RunHost {
-    public:
-        explicit WalkHost(MemberPipeline& p) : p_(p) {}
-        void warning(WarningCode code, const char* argument) override {
-            p_.walk_shows(Shown::Warning, static_cast<uint32_t>(code), argument);
-        }
-        void event(ProgressEvent event, const char* text) override { p_.walk_shows(Shown::Event, event, text); }
-        void console_print(const char* line) override { p_.walk_shows(Shown::Line, 0, line); }
-        // Member data goes to the console only on one thread; the walk writes none, and
-        // the authenticity result comes after the run.
-        void console_data(const uint8_t*, size_t) override {}
-        void progress_echo(uint64_t, uint64_t) override {}
-        void show_authentic(const char*, const char*, const char*) override {}
-
-    private:
-        MemberPipeline& p_;
-    };
-
-    // The run's questions (the overwrite rules' and the password loop's; no other is
-    // asked through the run's front end), each after every earlier member was shown.
+    // The run's questions, each after every earlier member was shown: the overwrite
+    // rules' (a run that may ask for passwords keeps to one thread, see member_threads).
     class TurnFrontEnd final : public FrontEnd {
     public:
         TurnFrontEnd(MemberPipeline& p, FrontEnd& inner) : p_(p), inner_(inner) {}
         int ask_overwrite(const char* path, const CentralEntry& entry) override {
             return p_.turn() ? inner_.ask_overwrite(path, entry) : kAnswerAbandon;
         }
+        // Asked right after the overwrite question, in the same turn; passwords only on
+        // one thread.
         int ask_new_name(const char* prompt, char* buffer, uint32_t capacity) override {
-            if (p_.turn()) return inner_.ask_new_name(prompt, buffer, capacity);
-            if (capacity) buffer[0] = '\0';
-            return 1;
+            return inner_.ask_new_name(prompt, buffer, capacity);
         }
         int ask_password(const char* member_name, char* buffer, uint32_t capacity) override {
-            return p_.turn() ? inner_.ask_password(member_name, buffer, capacity) : kPasswordSkip;
+            return inner_.ask_password(member_name, buffer, capacity);
         }
 
     private:
@@ -233,7 +211,7 @@ private:
 
     ExtractRun& owner_;
     RunHost& real_;
-    WalkHost walk_host_;
+    SlotHost walk_host_;
     TurnFrontEnd turn_front_end_;
     ExtractRun walk_;
     thr::Lock lock_;
@@ -260,10 +238,25 @@ private:
     Fault fault_;
 };
 
+void SlotHost::shows(Shown kind, uint32_t code, const char* text) {
+    if (slot_)
+        slot_->log.add(kind, code, text);
+    else
+        pipeline_.walk_shows(kind, code, text);
+}
+
+void SlotHost::progress_echo(uint64_t done, uint64_t total) {
+    if (!slot_) return;
+    thr::Locked held(pipeline_.lock_);
+    slot_->progress_seen = true;
+    slot_->progress_done = done;
+    slot_->progress_total = total;
+}
+
 MemberPipeline::MemberPipeline(ExtractRun& owner)
     : owner_(owner),
       real_(owner.context.host),
-      walk_host_(*this),
+      walk_host_(*this, nullptr),
       turn_front_end_(*this, owner.context.front_end),
       walk_(RunContext{owner.context.session, owner.context.settings, turn_front_end_, walk_host_,
                        owner.context.destination, 1}) {
@@ -291,7 +284,7 @@ bool MemberPipeline::start(uint32_t threads) {
     if (ready < 2) return false;
     slot_count_ = ready * kSlotsPerWorker;
     for (uint32_t i = 0; i < slot_count_; ++i) {
-        slots_[i].reset(new (std::nothrow) MemberSlot(lock_, owner_.context));
+        slots_[i].reset(new (std::nothrow) MemberSlot(*this, owner_.context));
         if (!slots_[i]) return false;
     }
     for (uint32_t i = 0; i < ready; ++i) {
@@ -521,7 +514,10 @@ Fault MemberPipeline::finish() {
     return Fault();
 }
 
-void PipelineRelease::operator()(MemberPipeline* pipeline) const { delete pipeline; }
+// Without workers in the program no pipeline is ever made, and none of it is linked.
+void PipelineRelease::operator()(MemberPipeline* pipeline) const {
+    if (kMemberWorkers) delete pipeline;
+}
 
 bool start_member_workers(ExtractRun& run, uint32_t threads) {
     std::unique_ptr<MemberPipeline, PipelineRelease> pipeline(new (std::nothrow) MemberPipeline(run));

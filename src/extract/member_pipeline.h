@@ -14,6 +14,14 @@
 class CentralEntry;
 struct ExtractRun;
 
+// Whether this program has the workers at all. The self-extractor is built without them
+// for now (QVSFX_MEMBER_WORKERS=0, src/apps/CMakeLists.txt): they take about 6 KB, more
+// than it has left under its 100 KB; it then decodes on its own thread.
+#ifndef QVSFX_MEMBER_WORKERS
+#define QVSFX_MEMBER_WORKERS 1
+#endif
+constexpr bool kMemberWorkers = QVSFX_MEMBER_WORKERS != 0;
+
 // How many threads decode the run's members: 1 keeps the run on its own thread. The
 // one place that decides.
 uint32_t member_threads(const ExtractRun& run);

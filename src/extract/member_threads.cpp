@@ -44,6 +44,7 @@ bool directory_has_entries(const char* base) {
 uint32_t member_threads(const ExtractRun& run) {
     const RunContext& c = run.context;
     const OptionSettings& settings = c.settings;
+    if (!kMemberWorkers) return 1;
     uint32_t threads = c.threads != 0 ? c.threads : thr::processor_count();
     if (threads > kMostThreads) threads = kMostThreads;
     if (threads <= 1 || c.session.entry_count() < 2) return 1;

@@ -256,7 +256,7 @@ Fault open_print_device(ExtractRun& run) {
 }
 
 void discard_partial_output(ExtractRun& run) {
-    abandon_member_workers(run);
+    if (kMemberWorkers) abandon_member_workers(run);
     bool had_file = output_open(run) && run.context.settings.command == CommandExtract && !run.member.is_directory;
     run.output.reset();
     if (had_file) fs::fs_delete(run.member.display_name);

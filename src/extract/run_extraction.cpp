@@ -33,7 +33,7 @@ Fault run_extraction(ExtractRun& run) {
     end_with_slash(run.base_directory);
     uint32_t threads = member_threads(run);
     // Workers bring their own buffers; the run's own are for one thread.
-    if (threads < 2 || !start_member_workers(run, threads)) {
+    if (!kMemberWorkers || threads < 2 || !start_member_workers(run, threads)) {
         if (!obtain(run.work, run.work_size)) return Fault(ErrorCode::ExtractBuffers);
         // Cleared once, so that a distance reaching before a member's output can only
         // ever copy bytes of this archive, never uninitialised memory.
@@ -53,11 +53,12 @@ Fault run_extraction(ExtractRun& run) {
         const CentralEntry& entry = entries[backwards ? n - 1 - i : i];
         if (!select_member(context, entry) || !check_extract_mode(run, entry)) continue;
         bool stop = false;
-        Fault fault = run.pipeline ? extract_member_in_turn(run, entry, &stop) : extract_member(run, entry, &stop);
+        Fault fault = kMemberWorkers && run.pipeline ? extract_member_in_turn(run, entry, &stop)
+                                                     : extract_member(run, entry, &stop);
         if (fault) return fault;
         if (stop) break;
     }
-    if (run.pipeline)
+    if (kMemberWorkers && run.pipeline)
         if (Fault fault = finish_member_workers(run)) return fault;
     return av_verify(archive.authenticity(), context.host);
 }
