@@ -89,7 +89,7 @@ class ProductDecoder final : public InflateIo {
 public:
     ProductDecoder()
         : work_(new uint8_t[kInflateWorkSize]()),
-          window_(new uint8_t[kInflateWindowSize]()),
+          window_(new uint8_t[kInflateWindowBufferSize]()),
           input_(new uint8_t[kInflateInputSize]()) {}
 
     bool decode(const Stream& s, bool method9, std::string& out) {
@@ -98,7 +98,7 @@ public:
         out_ = reinterpret_cast<uint8_t*>(&out[0]);
         room_ = out.size();
         written_ = 0;
-        InflateBuffers b{work_.get(), kInflateWorkSize, window_.get(), kInflateWindowSize, input_.get(), kInflateInputSize};
+        InflateBuffers b{work_.get(), kInflateWorkSize, window_.get(), kInflateWindowBufferSize, input_.get(), kInflateInputSize};
         return inflate_member(*this, !method9, b) == 0 && written_ == s.plain.size();
     }
 

@@ -68,7 +68,7 @@ private:
 // with the same earlier member's bytes.
 struct Run {
     std::unique_ptr<uint8_t[]> work{new uint8_t[kInflateWorkSize]};
-    std::unique_ptr<uint8_t[]> window{new uint8_t[kInflateWindowSize]};
+    std::unique_ptr<uint8_t[]> window{new uint8_t[kInflateWindowBufferSize]};
     std::unique_ptr<uint8_t[]> inputs[8];
     // The work buffer starts each input with other bytes, so that a table entry used
     // before it is built would show as a difference.
@@ -82,7 +82,7 @@ struct Run {
         std::memcpy(window.get(), earlier.data(), kInflateWindowSize);
         uint32_t size = kInputSizes[size_index];
         if (!inputs[size_index]) inputs[size_index].reset(new uint8_t[size]);
-        return {work.get(), kInflateWorkSize, window.get(), kInflateWindowSize, inputs[size_index].get(), size};
+        return {work.get(), kInflateWorkSize, window.get(), kInflateWindowBufferSize, inputs[size_index].get(), size};
     }
 };
 

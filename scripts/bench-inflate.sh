@@ -134,20 +134,51 @@ if [ $write_doc -eq 1 ]; then
     echo "shared, so figures move by several per cent from run to run; the ratios, measured in the"
     echo "same rounds, move less."
     echo
-    echo "What bounds the decoder against libdeflate here: the qvsfx column includes the run's two"
-    echo "copies (compressed bytes into the input buffer, each window flush out of the window), which"
-    echo "memory-to-memory decoding has not: a stored block's bytes are copied two or three times"
-    echo "against once. The literal/length root table has 10 index bits, not 11, so that"
-    echo "every table fits the run's 10,240-byte work buffer. And the window beyond the decoded"
-    echo "bytes must stay as it was (later matches and the next member may read it), so the fast"
-    echo "loop's word copies that run past a match keep those bytes aside and put them back."
-    echo
-    echo "The 10,240-byte work buffer is one of the run's three fixed buffers (with the 61,440-byte"
-    echo "input and the 65,536-byte window), so the 11-bit root table libdeflate uses does not fit."
-    echo "Tried and not kept: the fast loop compiled a second time for BMI2 (shrx, bzhi) and chosen"
-    echo "by CPUID measured 0.66x libdeflate against 0.70x without it on this machine (two runs)."
-    echo "Kept: a short pattern's copy (distance below a word) stores two words a step, which took"
-    echo "the repetitive class from 0.57x to 0.60x libdeflate."
+    cat <<'TEXT'
+How the decoder works in the run's buffers: the 13,312-byte work buffer holds every table
+(an 11-bit literal/length root, as libdeflate's, and a 9-bit distance root), and the
+window buffer of 131,584 bytes holds the 65,536-byte window followed by the bytes decoded
+since the last flush, so that every distance reaches back in a straight line: the fast
+loop copies matches in whole words that may run past their end without a test of the
+distance, the window's end or what lay beyond (nothing decoded lies there yet). At each
+full flush the 65,536 bytes just written become the window (one copy); at the end of a
+member the bytes since the last flush take their places in it, so that the window a
+later member reads is exactly that of a circular 64 KiB decoder. Both buffers are the
+run's own allocation; nothing outside the decoder depends on their sizes.
+
+What bounds it against libdeflate here, measured on this machine (a program that decodes
+the corpus the way the bench does, interleaved runs, medians; instruction counts with
+Valgrind's callgrind on the text class at zlib -6):
+
+- The fast loop's work per byte: 116.0 million instructions for the product's decoder
+  against 86.0 million for libdeflate on the same streams (1.35x; 148.3 million, 1.72x,
+  before this round's changes). The decoding loop is 85 to 90 per cent of the product's
+  time (perf), table builds 2.4 per cent.
+- The run's copies, which memory-to-memory decoding has not: the flushes copied out by
+  write_output cost 3.5 per cent (940 against 975 MB/s without the copy), the window's
+  copy at each full flush 1.7 per cent (as a ceiling: the copy left out, which decodes
+  wrongly), and the compressed bytes copied into the input buffer.
+- The 32-bit build: the loop has eight live values (input, bit buffer, bit count,
+  output, table entry, table base and the two limits) for seven registers; GCC keeps
+  the output pointer, the bit buffer and the table base on the stack in the literal
+  path (seen in the object code), which costs loads and stores per literal.
+
+Measured and kept this round (product's decoder, interleaved medians): the window
+followed by the bytes since the last flush, in place of keeping aside the bytes the
+word copies overwrite (+6 to +12 per cent); the 11-bit root (+0.5 per cent); a short
+pattern's turn looked up per distance, no division per match (+1.5 per cent); root
+entries filled length by length with doubling copies (+0.5 to +1.6 per cent); one
+refill per iteration of the 64-bit loop (+1.8 per cent); in the 32-bit loop, the next
+root entry carried between iterations (+4.9 per cent) and a distance with its extra
+bits taken in one go when held (+5.8 per cent). Tried and not kept: the loop compiled
+for BMI2 (0.99x), -O3 (1.01x, within the noise), 16-byte copies for distances of 16 or
+more (+2 per cent on the repetitive class, -2.7 per cent on text and binaries), masks
+computed rather than loaded from a table (0.99x); for the 32-bit build GCC's
+-fira-region=one (0.96x), -fira-algorithm=priority (0.97x) and -fno-tree-pre (1.00x),
+and a literal's code length taken from its total bits (0.98x). Not tried: two 64 KiB
+laps used in turn, which would save the window's copy at each full flush (1.7 per cent
+at most, above) for a test of the distance per match.
+TEXT
     echo
     echo "## Last result ($(date -u +%Y-%m-%d))"
     echo

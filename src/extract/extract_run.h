@@ -97,7 +97,7 @@ struct ExtractRun {
     std::unique_ptr<uint8_t[]> window;
     std::unique_ptr<uint8_t[]> work;
     uint32_t input_size = kInflateInputSize;
-    uint32_t window_size = kInflateWindowSize;
+    uint32_t window_size = kInflateWindowBufferSize;
     uint32_t work_size = kInflateWorkSize;
     std::unique_ptr<FileStream> output;
     // The keys of the member being decrypted.

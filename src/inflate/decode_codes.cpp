@@ -14,32 +14,22 @@ namespace {
 constexpr int kUnexpectedEnd = static_cast<int>(WarningCode::UnexpectedEnd);
 constexpr BitBuffer kLitlenRootMask = (1u << kLitlenRootBits) - 1;
 constexpr BitBuffer kDistanceRootMask = (1u << kDistanceRootBits) - 1;
-constexpr unsigned kMaxDistanceBits = kMaxCodeBits + 14;  // distance code and its extra bits
 
 // The most one iteration of the fast loop consumes is a length code of 15 bits with 16
-// extra bits and a distance code of 15 bits with 14: 60 bits. It refills at most three
-// times, each refill advancing the input by at most 7 bytes and loading one word from
-// there: an iteration reads fewer than 3 x 7 + 8 = 29 bytes from where it began. The
-// loop runs while more than kFastInputMargin bytes are left, so it never reads past the
-// buffer's data nor needs a refill of the buffer.
+// extra bits and a distance code of 15 bits with 14: 60 bits. The 64-bit loop refills
+// at most twice in an iteration, each refill advancing the input by at most 7 bytes and
+// loading one word from there, so an iteration reads fewer than 2 x 7 + 8 = 22 bytes
+// from where it began; the 32-bit loop at most four times, by at most 3 bytes (fewer
+// than 4 x 3 + 4 = 16). The loop runs while more than kFastInputMargin bytes are left,
+// so it never reads past the buffer's data nor needs a refill of the buffer.
 constexpr ptrdiff_t kFastInputMargin = 32;
-// The most literals one iteration stores, and the word that a short pattern's copy
-// reads: the loop runs while more than that is left before the window's end, so
-// literals never reach it (where the window is flushed); a match is copied straight
-// only when it and the copy's overshoot end before it too.
-constexpr unsigned kFastLiterals = kWideBitBuffer ? 4 : 2;
-constexpr ptrdiff_t kFastOutputMargin = kFastLiterals + kWordBytes;
-
-// The window's bytes from `out` on, as they were before the fast loop's copies stored
-// beyond their matches, so that the loop can put them back when it leaves. The bytes a
-// copy stores beyond its match lie within kCopyOvershoot bytes after the new `out`, and
-// every byte after those holds what it held when the loop began; so keeping a copy of
-// the bytes from `out` on, taken before any copy reaches them, is enough. It is taken
-// kSavedBytes at a time: a match that would store beyond the bytes kept first has the
-// copy moved on to start at `out`.
-constexpr uint32_t kSavedBytes = 1024;
-// The longest match copied straight: the copy and its overshoot fit the bytes kept.
-constexpr uint32_t kFastMatchMax = kSavedBytes - kCopyOvershoot;
+// The longest match the fast loop copies itself (method 8's longest); longer ones, of
+// method 9's symbol 285, go to the general copy. The loop runs while `out` is before
+// the lap's end, so an iteration ends at most kFastMatchMax - 1 bytes past it and its
+// word stores at most kCopyOvershoot bytes further: the window buffer has room for it.
+constexpr uint32_t kFastMatchMax = 258;
+static_assert(2 * kInflateWindowSize + kFastMatchMax + kCopyOvershoot <= kInflateWindowBufferSize,
+              "the fast loop's stores must fit the window buffer");
 
 inline BitBuffer load_word(const uint8_t* p) {
     if constexpr (std::endian::native == std::endian::little) {
@@ -73,7 +63,7 @@ inline unsigned extra_bits(uint32_t e) { return total_bits(e) - codeword_bits(e)
 
 void InflateState::decode_codes() {
     for (;;) {
-        if (in_end_ - in_ > kFastInputMargin && window_end_ - out_ > kFastOutputMargin) {
+        if (in_end_ - in_ > kFastInputMargin) {
             if (decode_fast()) return;
             continue;
         }
@@ -88,71 +78,40 @@ void InflateState::decode_codes() {
 }
 
 // The fast loop. It assumes, and its loop condition keeps, more than kFastInputMargin
-// bytes in the input buffer at `in` and more than kFastOutputMargin bytes of window
-// after `out`; then no refill can run short and no byte can be missing, so the bit
-// buffer is refilled a word at a time without a test per byte, past_end is 0
-// throughout, and literals are stored without a test of the window's end. What the
-// simple way tests per bit or per byte it tests per iteration or not at all:
+// bytes in the input buffer at `in` and `out` before the lap's end; then no refill can
+// run short and no byte can be missing, so the bit buffer is refilled a word at a time
+// without a test per byte, past_end is 0 throughout, and literals and matches are
+// stored without a test of the lap's end (the window buffer has room beyond it, and
+// the lap is flushed once the loop has passed it). What the simple way tests per bit or
+// per byte it tests per iteration or not at all:
 // - a refill is one unaligned load, a shift, an OR and an add, with no branch; it leaves
-//   at least 56 bits held (24 in the 32-bit build), enough for four literals of which
-//   all but the first have codes in the root table (15 + 3 x 10 bits and 10 for the
-//   next lookup), or for a length and its distance with their extra bits (the 32-bit
-//   build refills between the parts, and takes a second literal only when its code lies
-//   within the bits still held);
+//   at least 56 bits held (24 in the 32-bit build) and the whole word the stream's next
+//   bits, enough for four literals of which all but the first have codes in the root
+//   table and the lookup after them (15 + 3 x 11 + 11 = 59 bits; the last lookup may
+//   use bits beyond the ones held, which are the stream's), or for a length and its
+//   distance with their extra bits (the 32-bit build refills between the parts, and
+//   takes a second literal only when its code lies within the bits still held);
 // - one table lookup gives a literal, or a length or distance base with its count of
 //   extra bits, so the extra bits are taken with the codeword in one shift;
 // - the root entry of the next literal/length code is looked up as soon as the bits
 //   before it are consumed, before the byte is stored or the match copied, so that the
 //   table load overlaps that work (with the 64-bit buffer; the 32-bit build has too few
 //   registers for it to pay);
-// - a match is copied in whole words without a test of its length for most matches,
-//   storing beyond its end (match_copy.h); the bytes so overwritten are kept aside and
-//   put back before the loop leaves or hands a match to the general copy, which handles
-//   sources that wrap or overlap from ahead and matches that reach the window's end.
-// On leaving, at least 8 bits are held again, as the careful steps expect, and the
-// window beyond `out` holds what it held before.
+// - every source lies before `out` in a straight line (the window precedes the lap), so
+//   a match is copied in whole words without a test of its distance, and for most
+//   matches without a test of its length, storing beyond its end (match_copy.h), where
+//   nothing decoded lies yet.
+// On leaving, at least 8 bits are held again, as the careful steps expect, and `out`
+// is before the lap's end again.
 bool InflateState::decode_fast() {
-    const uint32_t* const litlen = work_->litlen;
-    const uint32_t* const dist = work_->distance;
+    const InflateWork* const work = work_;
     const uint8_t* in = in_;
     const uint8_t* const in_limit = in_end_ - kFastInputMargin;
     BitBuffer bitbuf = bitbuf_;
     unsigned bitcount = bitcount_;
     uint8_t* out = out_;
-    uint8_t* const out_limit = window_end_ - kFastOutputMargin;
-    // Copies of the members the loop reads: its byte stores could alias them, which
-    // would make the compiler load them again after every store.
-    uint8_t* const window = window_;
-    uint8_t* const window_end = window_end_;
-    const size_t window_size = window_size_;
+    uint8_t* const out_limit = lap_end_;
     bool ended = false;
-
-    // The window's bytes from saved_from to saved_end as they were before any copy
-    // stored beyond its match there.
-    uint8_t saved[kSavedBytes];
-    uint8_t* saved_from;
-    uint8_t* saved_end;
-    auto keep_from_out = [&] {  // moves the bytes kept to start at `out`
-        size_t still = 0;  // kept bytes at and after `out` (literals may have gone past them all)
-        if (saved_end > out) {
-            still = static_cast<size_t>(saved_end - out);
-            std::memmove(saved, saved + (out - saved_from), still);
-        }
-        uint8_t* end = window_end - out > kSavedBytes ? out + kSavedBytes : window_end;
-        if (out + still < end) std::memcpy(saved + still, out + still, static_cast<size_t>(end - (out + still)));
-        saved_from = out;
-        saved_end = end;
-    };
-    auto keep_afresh = [&] {  // after the window was flushed or put back: nothing kept is valid
-        saved_from = saved_end = out;
-        keep_from_out();
-    };
-    auto put_back = [&] {  // the bytes beyond `out` as they were
-        if (out < saved_end) {
-            size_t n = static_cast<size_t>(saved_end - out);
-            std::memcpy(out, saved + (out - saved_from), n < kCopyOvershoot ? n : kCopyOvershoot);
-        }
-    };
 
     // In the loop only the low byte of `bitcount` counts: consuming an entry subtracts
     // the whole entry, whose low byte is its bit count, which saves isolating that byte.
@@ -173,16 +132,19 @@ bool InflateState::decode_fast() {
         bitcount -= e;
     };
     auto field = [&](uint32_t e) {  // the extra bits of a length or distance entry
-        return static_cast<uint32_t>((bitbuf & kLowMask.mask[static_cast<uint8_t>(e)]) >> codeword_bits(e));
+        // Bits 12-15 of an entry that is not a subtable pointer are 0.
+        const unsigned codeword = static_cast<uint8_t>(e >> 8);
+        return static_cast<uint32_t>((bitbuf & kLowMask.mask[static_cast<uint8_t>(e)]) >> codeword);
     };
-    auto root_entry = [&] { return litlen[bitbuf & kLitlenRootMask]; };
+    auto root_entry = [&] { return work->litlen[bitbuf & kLitlenRootMask]; };
     auto resolve = [&](uint32_t e) {  // a root entry's subtable entry; needs 15 bits held
-        if (e & kEntrySubtable) e = litlen[(e >> 16) + low_bits(bitbuf >> kLitlenRootBits, codeword_bits(e))];
+        if (e & kEntrySubtable) e = work->litlen[(e >> 16) + low_bits(bitbuf >> kLitlenRootBits, codeword_bits(e))];
         return e;
     };
     auto distance_entry = [&] {  // needs 15 bits held
-        uint32_t d = dist[bitbuf & kDistanceRootMask];
-        if (d & kEntrySubtable) d = dist[(d >> 16) + low_bits(bitbuf >> kDistanceRootBits, codeword_bits(d))];
+        uint32_t d = work->distance[bitbuf & kDistanceRootMask];
+        if (d & kEntrySubtable)
+            d = work->distance[(d >> 16) + low_bits(bitbuf >> kDistanceRootBits, codeword_bits(d))];
         return d;
     };
     // Stores the literal of entry `e` and looks up the next root entry into `e`.
@@ -192,61 +154,42 @@ bool InflateState::decode_fast() {
         e = root_entry();
         *out++ = static_cast<uint8_t>(lit >> 16);
     };
-    // Writes out the bytes decoded so far (method 9's marker) with the window as it was.
-    auto flush_at_marker = [&] {
-        put_back();
-        out = partial_flush(out);
-        keep_afresh();
-    };
-
-    // The match of `length` at `distance`: straight when it and the copy's overshoot fit
-    // before the window's end and its source neither wraps nor overlaps it from ahead.
     auto copy = [&](uint32_t distance, uint32_t length) {
-        const size_t room = static_cast<size_t>(window_end - out);
-        if (length <= kFastMatchMax && length + kCopyOvershoot <= room) {
-            if (out + length + kCopyOvershoot > saved_end) keep_from_out();
-            if (distance <= static_cast<size_t>(out - window)) {
-                copy_match(out, out - distance, length);
-                out += length;
-                return;
-            }
-            const size_t ahead = window_size - distance;  // a source in the previous lap
-            if (ahead >= length + kCopyOvershoot && ahead + length + kCopyOvershoot <= room) {
-                copy_match(out, out + ahead, length);
-                out += length;
-                return;
-            }
+        if (length <= kFastMatchMax) {
+            copy_match(out, out - distance, length);
+            out += length;
+        } else {
+            out = copy_match_general(out, distance, length);
         }
-        put_back();
-        out = copy_match_wrapping(out, distance, length);
-        keep_afresh();
     };
 
-    keep_afresh();
     if constexpr (kWideBitBuffer) {
         refill();
         uint32_t e = root_entry();  // the root entry of the next code, looked up early
         do {
-            refill();
+            // Each path refills before it looks up the next root entry or ends the
+            // iteration, so at least 56 bits are held here.
             e = resolve(e);
             if (e & kEntryLiteral) {
                 // Up to three more literals while their codes are in the root table.
                 literal(e);
-                if (!(e & kEntryLiteral)) continue;
-                literal(e);
-                if (!(e & kEntryLiteral)) continue;
-                literal(e);
-                if (!(e & kEntryLiteral)) continue;
-                literal(e);
+                if (e & kEntryLiteral) {
+                    literal(e);
+                    if (e & kEntryLiteral) {
+                        literal(e);
+                        if (e & kEntryLiteral) literal(e);
+                    }
+                }
+                refill();
                 continue;
             }
-            if (e & kEntryEnd) {
-                consume_entry(e);
-                ended = true;
-                break;
-            }
             uint32_t length;
-            if (e & kEntryExtra16) {
+            if (e & (kEntryEnd | kEntryExtra16)) {
+                if (e & kEntryEnd) {
+                    consume_entry(e);
+                    ended = true;
+                    break;
+                }
                 consume_entry(e);
                 refill();
                 uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));
@@ -254,7 +197,7 @@ bool InflateState::decode_fast() {
                 if (v == 0) {  // the marker: flush, and no distance follows
                     refill();
                     e = root_entry();
-                    flush_at_marker();
+                    out = partial_flush(out);
                     continue;
                 }
                 length = v + 3;
@@ -270,30 +213,44 @@ bool InflateState::decode_fast() {
             copy(distance, length);
         } while (in < in_limit && out < out_limit);
     } else {
+        // The root entry of the next code is carried from one iteration to the next
+        // when it was looked up with bits of the stream: a refill leaves all 32 bits the
+        // stream's, so after one code of up to 15 bits the next 11 still are.
+        refill();
+        uint32_t e = root_entry();
         do {
-            refill();
-            uint32_t e = resolve(root_entry());
+            // At least 24 bits are held here.
+            e = resolve(e);
             if (e & kEntryLiteral) {
                 literal(e);
-                // A second literal when its code is among the bits still held: bits not
+                // A second literal when its code is among the bits still held (bits not
                 // held are the stream's next bits or 0, which decides right for any code
-                // that ends within the held bits.
-                if ((e & kEntryLiteral) && codeword_bits(e) <= held()) literal(e);
+                // that ends within the held bits); the entry after it needs a refill first.
+                if ((e & kEntryLiteral) && codeword_bits(e) <= held()) {
+                    consume_entry(e);
+                    *out++ = static_cast<uint8_t>(e >> 16);
+                    refill();
+                    e = root_entry();
+                    continue;
+                }
+                refill();
                 continue;
             }
-            if (e & kEntryEnd) {
-                consume_entry(e);
-                ended = true;
-                break;
-            }
             uint32_t length;
-            if (e & kEntryExtra16) {
+            if (e & (kEntryEnd | kEntryExtra16)) {
+                if (e & kEntryEnd) {
+                    consume_entry(e);
+                    ended = true;
+                    break;
+                }
                 consume_entry(e);
                 refill();
                 uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));
                 consume(16);
                 if (v == 0) {
-                    flush_at_marker();
+                    refill();
+                    e = root_entry();
+                    out = partial_flush(out);
                     continue;
                 }
                 length = v + 3;
@@ -303,14 +260,22 @@ bool InflateState::decode_fast() {
             }
             refill();
             uint32_t d = distance_entry();
-            consume(codeword_bits(d));
-            if (held() < extra_bits(d)) refill();
-            uint32_t distance = (d >> 16) + static_cast<uint32_t>(bitbuf & kLowMask.mask[extra_bits(d)]);
-            consume(extra_bits(d));
+            uint32_t distance;
+            if (total_bits(d) <= held()) {  // most distances: code and extra bits in one go
+                distance = (d >> 16) + field(d);
+                consume_entry(d);
+            } else {
+                consume(codeword_bits(d));
+                refill();
+                distance = (d >> 16) + static_cast<uint32_t>(bitbuf & kLowMask.mask[extra_bits(d)]);
+                consume(extra_bits(d));
+            }
+            refill();
+            e = root_entry();
             copy(distance, length);
         } while (in < in_limit && out < out_limit);
     }
-    put_back();
+    if (out >= lap_end_) out = full_flush(out);
 
     in_ = in;
     bitbuf_ = bitbuf;
@@ -327,7 +292,7 @@ void InflateState::decode_careful_step(bool& block_ended) {
     if (e & kEntryLiteral) {
         drop(total_bits(e));
         *out_++ = static_cast<uint8_t>(e >> 16);
-        if (out_ == window_end_) out_ = full_flush();
+        if (out_ == lap_end_) out_ = full_flush(out_);
         return;
     }
     if (e & kEntryEnd) {
@@ -350,7 +315,7 @@ void InflateState::decode_careful_step(bool& block_ended) {
     uint32_t d = careful_entry(work_->distance, kDistanceRootBits);
     drop(codeword_bits(d));
     uint32_t distance = (d >> 16) + take(extra_bits(d));
-    out_ = copy_match_wrapping(out_, distance, length);
+    out_ = copy_match_general(out_, distance, length);
 }
 
 }  // namespace inflate

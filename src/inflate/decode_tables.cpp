@@ -4,6 +4,8 @@
 #include "inflate/decode_tables.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace inflate {
 
@@ -159,16 +161,50 @@ bool build_table(const CodeSpec& spec, uint16_t* sorted) {
 
     const unsigned root = spec.root_bits;
     const unsigned root_mask = (1u << root) - 1;
-    unsigned code = 0;  // the canonical code of sorted[i], most significant bit first
+
+    // The root entries of codes up to `root` bits, length by length: the entries of the
+    // codes of length len fill the first 2^len entries, in which each such code has one
+    // index (its bits reversed); going on to the next length copies those entries to the
+    // next 2^len, which repeats each for the next index bit. The reversed codes are
+    // counted up from the top bit down, so each is the next canonical code.
+    uint32_t* const table = spec.table;
+    unsigned i = 0;  // into sorted
     unsigned len = 1;
     while (count_of[len] == 0) ++len;
+    unsigned filled = 1u << (len < root ? len : root);  // entries valid so far
+    unsigned reversed = 0;  // the next code of length len, reversed
+    for (; len <= root; ++len) {
+        if ((1u << len) > filled) {
+            std::memcpy(table + filled, table, filled * sizeof *table);
+            filled <<= 1;
+        }
+        for (unsigned n = count_of[len]; n != 0; --n) {
+            table[reversed] = spec.info[sorted[i++]] + len * kCodeBitsUnit;
+            if (reversed == (1u << len) - 1) {  // the last code: it is complete
+                for (; filled <= root_mask; filled <<= 1) std::memcpy(table + filled, table, filled * sizeof *table);
+                return true;
+            }
+            const unsigned top = 1u << (std::bit_width(reversed ^ ((1u << len) - 1)) - 1);
+            reversed = (reversed & (top - 1)) | top;
+        }
+    }
+    while (filled <= root_mask) {
+        std::memcpy(table + filled, table, filled * sizeof *table);
+        filled <<= 1;
+    }
+
+    // Longer codes, in subtables. Their canonical codes go on from the root's: the
+    // first code of length root + 1 is the count of root codes before it, doubled.
+    unsigned code = 0;  // the canonical code of sorted[i], most significant bit first
+    for (unsigned l = 1; l <= root; ++l) code = (code << 1) + count_of[l];
+    len = root;
     unsigned remaining[kMaxCodeBits + 1];
-    for (unsigned l = 0; l <= kMaxCodeBits; ++l) remaining[l] = count_of[l];
+    for (unsigned l = 0; l <= kMaxCodeBits; ++l) remaining[l] = l <= root ? 0 : count_of[l];
 
     unsigned next_free = 1u << root;   // where the next subtable goes
     unsigned open_prefix = ~0u;        // root bits of the subtable being filled
     unsigned open_start = 0, open_bits = 0;
-    for (unsigned i = 0; i < used; ++i) {
+    for (; i < used; ++i) {
         unsigned s = sorted[i];
         while (remaining[len] == 0) {
             ++len;
@@ -176,31 +212,27 @@ bool build_table(const CodeSpec& spec, uint16_t* sorted) {
         }
         unsigned rev = reverse_bits(code, len);
         uint32_t entry = spec.info[s] + len * kCodeBitsUnit;
-        if (len <= root) {
-            for (unsigned at = rev; at <= root_mask; at += 1u << len) spec.table[at] = entry;
-        } else {
-            unsigned prefix = rev & root_mask;
-            if (prefix != open_prefix) {
-                // A new subtable, as wide as the codes that share this prefix need: they
-                // follow in canonical order and fill it exactly.
-                unsigned bits = len - root;
-                int32_t space = 1 << bits;
-                for (unsigned l = len;; ++l) {
-                    space -= static_cast<int32_t>(remaining[l]);
-                    if (space <= 0 || l == kMaxCodeBits) break;
-                    ++bits;
-                    space <<= 1;
-                }
-                open_prefix = prefix;
-                open_start = next_free;
-                open_bits = bits;
-                next_free += 1u << bits;
-                if (next_free > spec.table_size) return false;  // cannot happen for a complete code
-                spec.table[prefix] = kEntrySubtable | open_start << 16 | open_bits << 8;
+        unsigned prefix = rev & root_mask;
+        if (prefix != open_prefix) {
+            // A new subtable, as wide as the codes that share this prefix need: they
+            // follow in canonical order and fill it exactly.
+            unsigned bits = len - root;
+            int32_t space = 1 << bits;
+            for (unsigned l = len;; ++l) {
+                space -= static_cast<int32_t>(remaining[l]);
+                if (space <= 0 || l == kMaxCodeBits) break;
+                ++bits;
+                space <<= 1;
             }
-            for (unsigned at = rev >> root; at < (1u << open_bits); at += 1u << (len - root))
-                spec.table[open_start + at] = entry;
+            open_prefix = prefix;
+            open_start = next_free;
+            open_bits = bits;
+            next_free += 1u << bits;
+            if (next_free > spec.table_size) return false;  // cannot happen for a complete code
+            spec.table[prefix] = kEntrySubtable | open_start << 16 | open_bits << 8;
         }
+        for (unsigned at = rev >> root; at < (1u << open_bits); at += 1u << (len - root))
+            spec.table[open_start + at] = entry;
         --remaining[len];
         ++code;
     }

@@ -48,10 +48,10 @@ constexpr unsigned kDistanceSymbols = 32;  // HDIST reaches 32
 constexpr unsigned kPrecodeSymbols = 19;
 constexpr unsigned kMaxLengths = kLitlenSymbols + kDistanceSymbols;
 
-// Root widths. Most literal/length codes of real data are 10 bits or shorter and most
-// distance codes 9 bits or shorter, so one lookup decodes them; wider roots would not
-// fit the work buffer. Code-length codes have at most 7 bits and need no subtables.
-constexpr unsigned kLitlenRootBits = 10;
+// Root widths. Most literal/length codes of real data are 11 bits or shorter and most
+// distance codes 9 bits or shorter, so one lookup decodes them. Code-length codes have
+// at most 7 bits and need no subtables.
+constexpr unsigned kLitlenRootBits = 11;
 constexpr unsigned kDistanceRootBits = 9;
 constexpr unsigned kPrecodeRootBits = 7;
 
@@ -59,15 +59,15 @@ constexpr unsigned kPrecodeRootBits = 7;
 // codes it is the root plus the largest possible sum of subtable sizes, a subtable
 // holding 2^(longest code in it - root) entries; the maximum over all canonical codes
 // of up to n symbols with codes of up to 15 bits is what zlib's `enough` program
-// computes: 1,334 for (288 symbols, root 10) and 594 for (32 symbols, root 9). A code
+// computes: 2,342 for (288 symbols, root 11) and 594 for (32 symbols, root 9). A code
 // with one used length needs the root and at most one subtable of 2^(15 - root) entries:
-// 1,056 and 576. 128 covers every code-length code.
-constexpr unsigned kLitlenTableSize = 1334;
+// 2,064 and 576. 128 covers every code-length code.
+constexpr unsigned kLitlenTableSize = 2342;
 constexpr unsigned kDistanceTableSize = 594;
 constexpr unsigned kPrecodeTableSize = 1u << kPrecodeRootBits;
 
 // The work buffer: tables, the code lengths of the block being read, and the builder's
-// scratch. 9,140 bytes of the run's 10,240.
+// scratch. 13,172 bytes of the run's 13,312.
 struct InflateWork {
     uint32_t litlen[kLitlenTableSize];
     uint32_t distance[kDistanceTableSize];

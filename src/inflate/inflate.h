@@ -8,17 +8,17 @@
 //
 // What the run sees, exactly:
 // - write_output receives the decoded bytes in window flushes and only in them: a full
-//   flush of window_size bytes each time the window fills, a partial flush (the bytes
-//   decoded since the last flush) at each method-9 marker and at the end of a member
-//   that decoded without error. A partial flush may hand over 0 bytes (a marker or the
+//   flush of kInflateWindowSize bytes each time that many have been decoded since the
+//   last flush, a partial flush (the bytes decoded since the last flush) at each
+//   method-9 marker and at the end of a member that decoded without error. A partial flush may hand over 0 bytes (a marker or the
 //   end right after a full flush). After an error nothing more is written: the bytes
 //   decoded since the last flush are dropped.
 // - read_member_data is asked for input_size bytes into the input buffer each time the
 //   decoder needs a byte and the input buffer is used up, and also right after the
 //   decoder takes the buffer's last byte with its byte reader (stored-block headers and
 //   the first byte of a member). The bytes of a stored block beyond what the input
-//   buffer holds are read straight into the window, at most input_size bytes at a time.
-//   The decoder never asks again after a call returned 0.
+//   buffer holds are read straight into the window buffer, at most input_size bytes at
+//   a time. The decoder never asks again after a call returned 0.
 // - inflate_member returns 0 when the member decoded, or the warning the run raises
 //   with the member's name: WarningCode::BadTable (11), BadBlockType (12) or
 //   UnexpectedEnd (13). The decoder raises no warning itself.
@@ -32,17 +32,25 @@
 // After the member's data has run out the decoder reads 0xFF bytes in its place; more
 // than six such reads noticed before a literal/length code is UnexpectedEnd.
 //
-// The window is circular and is not cleared between members, so a distance that reaches
-// back before the member's first byte copies what the window held there (an earlier
-// member's bytes), and the CRC-32 check reports the member. The run must zero the window
-// once when it obtains it, so that memory never written can never reach an output file
-// (new (std::nothrow) uint8_t[kInflateWindowSize]() allocates it zeroed).
+// The window holds the last 65,536 decoded bytes, which distances reach, and is not
+// cleared between members: a distance that reaches back before the member's first byte
+// copies what the window held there (an earlier member's bytes), and the CRC-32 check
+// reports the member. Between members the window is the buffer's first
+// kInflateWindowSize bytes, the byte at offset p being the last one decoded at a
+// position congruent to p modulo 65,536 (the window of a circular decoder that starts
+// each member at offset 0). While a member decodes, its bytes since the last flush go
+// after the window, so that every distance reaches back in a straight line. The run
+// must zero the buffer once when it obtains it, so that memory never written can never
+// reach an output file (new (std::nothrow) uint8_t[kInflateWindowBufferSize]()
+// allocates it zeroed).
 #include <cstdint>
 
-// The run's buffer sizes. The decoder takes the sizes from InflateBuffers; these are
-// the sizes the run uses.
-constexpr uint32_t kInflateWorkSize = 10240;    // every decoding table
-constexpr uint32_t kInflateWindowSize = 65536;  // the output window, reached by method 9's distances
+// The run's buffer sizes.
+constexpr uint32_t kInflateWorkSize = 13312;    // every decoding table
+constexpr uint32_t kInflateWindowSize = 65536;  // the window, reached by method 9's distances; the flush size
+// The window buffer: the window, the bytes decoded since the last flush, and room for
+// the fast loop's last steps and word stores to pass the flush point.
+constexpr uint32_t kInflateWindowBufferSize = 2 * kInflateWindowSize + 512;
 constexpr uint32_t kInflateInputSize = 61440;   // compressed input, read in blocks of this size
 
 // The run's side of the decoder.
@@ -62,8 +70,8 @@ protected:
 };
 
 // The run's three buffers. Preconditions: work holds at least kInflateWorkSize bytes
-// aligned for uint32_t (any new[] block is); window_size is at least kInflateWindowSize
-// (the distances of both methods reach 65,536 bytes back); input_size is at least 1.
+// aligned for uint32_t (any new[] block is); window_size is at least
+// kInflateWindowBufferSize; input_size is at least 1.
 // None of them is touched by anything else while a member decodes.
 struct InflateBuffers {
     uint8_t* work;

@@ -23,12 +23,12 @@ InflateState::InflateState(InflateIo& io, bool plain_deflate, const InflateBuffe
       input_(buffers.input),
       input_size_(buffers.input_size),
       window_(buffers.window),
-      window_end_(buffers.window + buffers.window_size),
-      window_size_(buffers.window_size),
+      lap_(buffers.window + kInflateWindowSize),
+      lap_end_(buffers.window + 2 * kInflateWindowSize),
       plain_deflate_(plain_deflate),
       in_(buffers.input),
       in_end_(buffers.input),
-      out_(buffers.window) {}
+      out_(buffers.window + kInflateWindowSize) {}
 
 int InflateState::inflate() {
     refill_input();
@@ -45,7 +45,11 @@ int InflateState::inflate() {
             decode_codes();
         }
     } while (!final_block && error_ == 0);
-    if (error_ != 0) return error_;
+    if (error_ != 0) {
+        // Nothing more is written, but the window holds the bytes decoded, as for a flush.
+        std::memcpy(window_, lap_, static_cast<size_t>(out_ - lap_));
+        return error_;
+    }
     out_ = partial_flush(out_);
     return 0;
 }
@@ -70,7 +74,7 @@ void InflateState::copy_stored_block() {
     uint8_t* out = out_;
     while (len != 0) {
         size_t n = len;
-        if (n > static_cast<size_t>(window_end_ - out)) n = static_cast<size_t>(window_end_ - out);
+        if (n > static_cast<size_t>(lap_end_ - out)) n = static_cast<size_t>(lap_end_ - out);
         if (in_ != in_end_) {
             if (n > static_cast<size_t>(in_end_ - in_)) n = static_cast<size_t>(in_end_ - in_);
             std::memcpy(out, in_, n);
@@ -90,7 +94,7 @@ void InflateState::copy_stored_block() {
         }
         out += n;
         len -= static_cast<uint32_t>(n);
-        if (out == window_end_) out = full_flush();
+        if (out == lap_end_) out = full_flush(out);
     }
     out_ = out;
     bitbuf_ = next_byte();

@@ -101,18 +101,20 @@ private:
     bool decode_fast();
     void decode_careful_step(bool& block_ended);
 
-    // Output.
-    uint8_t* full_flush();
+    // Output (inflate_window.cpp). The bytes decoded since the last flush run from lap_
+    // to out_; the window (the 65,536 bytes before lap_) holds those before them.
+    // Once out_ reaches lap_end_, full_flush writes the lap and makes it the window.
+    uint8_t* full_flush(uint8_t* out);
     uint8_t* partial_flush(uint8_t* upto);
-    uint8_t* copy_match_wrapping(uint8_t* out, uint32_t distance, uint32_t length);
+    uint8_t* copy_match_general(uint8_t* out, uint32_t distance, uint32_t length);
 
     InflateIo& io_;
     InflateWork* work_;
     uint8_t* const input_;
     const uint32_t input_size_;
     uint8_t* const window_;
-    uint8_t* const window_end_;
-    const uint32_t window_size_;
+    uint8_t* const lap_;
+    uint8_t* const lap_end_;
     const bool plain_deflate_;
 
     int error_ = 0;

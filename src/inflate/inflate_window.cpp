@@ -3,41 +3,43 @@
 
 namespace inflate {
 
-uint8_t* InflateState::full_flush() {
-    io_.write_output(window_, window_size_);
-    return window_;
+// The lap is full (the fast loop may have passed its end by a few steps): it is written,
+// becomes the window, and the bytes beyond it start the next lap.
+uint8_t* InflateState::full_flush(uint8_t* out) {
+    io_.write_output(lap_, kInflateWindowSize);
+    std::memcpy(window_, lap_, kInflateWindowSize);
+    const size_t beyond = static_cast<size_t>(out - lap_end_);
+    std::memcpy(lap_, lap_end_, beyond);
+    return lap_ + beyond;
 }
 
+// The bytes of the lap so far are written and take their places in the window, as a
+// circular window that starts again at its beginning would hold them.
 uint8_t* InflateState::partial_flush(uint8_t* upto) {
-    io_.write_output(window_, static_cast<uint32_t>(upto - window_));
-    return window_;
+    const size_t n = static_cast<size_t>(upto - lap_);
+    io_.write_output(lap_, static_cast<uint32_t>(n));
+    std::memcpy(window_, lap_, n);
+    return lap_;
 }
 
-// A match in the circular window: the source may lie before the window's start (it is
-// then window_size later), the copy may run into the window's end (full flush, and the
-// destination goes on at the start) and the source may too (it goes on at the start).
-// Bytes are copied in increasing order, so a source that overlaps the destination
-// repeats the bytes just written, as RFC 1951 requires. A distance of window_size
-// copies every byte onto itself.
-uint8_t* InflateState::copy_match_wrapping(uint8_t* out, uint32_t distance, uint32_t length) {
-    size_t behind = static_cast<size_t>(out - window_);
-    const uint8_t* src = distance <= behind ? out - distance : out + (window_size_ - distance);
+// A match of any length, flushing at the lap's end. The source is `distance` bytes
+// before the destination (the window lies right before the lap, and after a flush the
+// lap just written is the window, so it stays so). Bytes are copied in increasing order,
+// so that a source that overlaps the destination repeats the bytes just written, as
+// RFC 1951 requires.
+uint8_t* InflateState::copy_match_general(uint8_t* out, uint32_t distance, uint32_t length) {
     while (length != 0) {
         size_t n = length;
-        if (n > static_cast<size_t>(window_end_ - out)) n = static_cast<size_t>(window_end_ - out);
-        if (n > static_cast<size_t>(window_end_ - src)) n = static_cast<size_t>(window_end_ - src);
-        if (src == out) {
-            // distance == window_size: the bytes are already in place
-        } else if (src > out || out - src >= static_cast<ptrdiff_t>(n)) {
-            std::memmove(out, src, n);  // no byte of the source is written before it is read
+        if (n > static_cast<size_t>(lap_end_ - out)) n = static_cast<size_t>(lap_end_ - out);
+        const uint8_t* src = out - distance;
+        if (distance >= n) {
+            std::memcpy(out, src, n);
         } else {
             for (size_t i = 0; i < n; ++i) out[i] = src[i];
         }
         out += n;
-        src += n;
         length -= static_cast<uint32_t>(n);
-        if (out == window_end_) out = full_flush();
-        if (src == window_end_) src = window_;
+        if (out == lap_end_) out = full_flush(out);
     }
     return out;
 }

@@ -48,9 +48,9 @@ void expect_codes_decode(const uint32_t* table, unsigned root, const std::vector
 
 TEST(DecodeTables, TheLargestCodesFitTheirTables) {
     // The canonical codes that need the most subtable entries for each root width (the
-    // counts that zlib's `enough` program finds): 1,334 and 594 entries.
+    // counts that zlib's `enough` program finds): 2,342 and 594 entries.
     InflateWork work;
-    auto litlen = lengths_from({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {11, 3}, {12, 221}, {13, 57}, {14, 1}, {15, 2}}, 288);
+    auto litlen = lengths_from({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {12, 231}, {13, 49}, {14, 1}, {15, 2}}, 288);
     ASSERT_TRUE(build_litlen_table(work, litlen.data(), 288, true));
     expect_codes_decode(work.litlen, kLitlenRootBits, litlen, true);
     auto dist = lengths_from({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {10, 3}, {11, 1}, {12, 17},

@@ -15,13 +15,13 @@ namespace test {
 RunBuffers::RunBuffers(uint32_t input_size, const std::string& window_fill)
     : input_size_(input_size),
       work_(new uint8_t[kInflateWorkSize]()),
-      window_(new uint8_t[kInflateWindowSize]()),
+      window_(new uint8_t[kInflateWindowBufferSize]()),
       input_(new uint8_t[input_size]()) {
     std::memcpy(window_.get(), window_fill.data(), std::min<size_t>(window_fill.size(), kInflateWindowSize));
 }
 
 InflateBuffers RunBuffers::buffers() const {
-    return InflateBuffers{work_.get(), kInflateWorkSize, window_.get(), kInflateWindowSize, input_.get(), input_size_};
+    return InflateBuffers{work_.get(), kInflateWorkSize, window_.get(), kInflateWindowBufferSize, input_.get(), input_size_};
 }
 
 std::string RunBuffers::window() const { return std::string(reinterpret_cast<const char*>(window_.get()), kInflateWindowSize); }

@@ -12,8 +12,9 @@ constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 
 
 class Model {
 public:
+    // The model's window is circular: the buffer's first kInflateWindowSize bytes.
     Model(InflateIo& io, bool plain, const InflateBuffers& b, ReferenceStats& stats)
-        : io_(io), plain_(plain), window_(b.window), window_size_(b.window_size), input_(b.input),
+        : io_(io), plain_(plain), window_(b.window), window_size_(kInflateWindowSize), input_(b.input),
           input_size_(b.input_size), stats_(stats) {}
 
     int run() {
