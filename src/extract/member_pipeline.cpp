@@ -275,11 +275,11 @@ bool MemberPipeline::start(uint32_t threads) {
         w.pipeline = this;
         w.cursor.reset(new (std::nothrow) ArchiveCursor(session));
         w.input.reset(new (std::nothrow) uint8_t[kInflateInputSize]);
-        w.window.reset(new (std::nothrow) uint8_t[kInflateWindowSize]);
+        w.window.reset(new (std::nothrow) uint8_t[kInflateWindowBufferSize]);
         w.work.reset(new (std::nothrow) uint8_t[kInflateWorkSize]);
         if (!w.cursor || !w.input || !w.window || !w.work) break;
         // Cleared once, as the run's own window is.
-        std::memset(w.window.get(), 0, kInflateWindowSize);
+        std::memset(w.window.get(), 0, kInflateWindowBufferSize);
     }
     if (ready < 2) return false;
     slot_count_ = ready * kSlotsPerWorker;
