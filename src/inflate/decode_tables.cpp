@@ -17,29 +17,31 @@ constexpr uint32_t kCodeBitsUnit = 0x101;
 
 constexpr uint32_t value_info(uint32_t value, uint32_t extra_bits) { return value << 16 | extra_bits; }
 
-// Literal/length symbols. Lengths: 257-264 are 3-10 without extra bits; 265-284, 286 and
-// 287 have e = (c - 257) / 4 - 1 extra bits over the base 3 + ((4 + (c - 257) % 4) << e),
-// which is RFC 1951's table for 265-284 and continues it for 286 (323-386) and 287
-// (387-450). Symbol 285 is 258 in method 8; in method 9 it has 16 extra bits over the
-// base 3, read apart from the codeword (kEntryExtra16).
-constexpr std::array<uint32_t, kLitlenSymbols> make_litlen_info(bool plain_deflate) {
-    std::array<uint32_t, kLitlenSymbols> info{};
-    for (uint32_t c = 0; c < 256; ++c) info[c] = kEntryLiteral | c << 16;
-    info[256] = kEntryEnd;
+// Literal/length symbols from 256 on (the literals below are plain entries, see
+// CodeSpec). Lengths: 257-264 are 3-10 without extra bits; 265-284, 286 and 287 have
+// e = (c - 257) / 4 - 1 extra bits over the base 3 + ((4 + (c - 257) % 4) << e), which is
+// RFC 1951's table for 265-284 and continues it for 286 (323-386) and 287 (387-450).
+// Symbol 285 is 258 in method 8; in method 9 it has 16 extra bits over the base 3, read
+// apart from the codeword (kEntryExtra16).
+constexpr unsigned kLiterals = 256;
+
+constexpr std::array<uint32_t, kLitlenSymbols - kLiterals> make_litlen_info(bool plain_deflate) {
+    std::array<uint32_t, kLitlenSymbols - kLiterals> info{};
+    info[0] = kEntryEnd;
     for (uint32_t c = 257; c < kLitlenSymbols; ++c) {
         if (c < 265) {
-            info[c] = value_info(c - 254, 0);
+            info[c - kLiterals] = value_info(c - 254, 0);
         } else {
             uint32_t e = (c - 257) / 4 - 1;
-            info[c] = value_info(3 + ((4 + (c - 257) % 4) << e), e);
+            info[c - kLiterals] = value_info(3 + ((4 + (c - 257) % 4) << e), e);
         }
     }
-    info[285] = plain_deflate ? value_info(258, 0) : kEntryExtra16 | 3u << 16;
+    info[285 - kLiterals] = plain_deflate ? value_info(258, 0) : kEntryExtra16 | 3u << 16;
     return info;
 }
 
-constexpr std::array<uint32_t, kLitlenSymbols> kLitlenInfo8 = make_litlen_info(true);
-constexpr std::array<uint32_t, kLitlenSymbols> kLitlenInfo9 = make_litlen_info(false);
+constexpr std::array<uint32_t, kLitlenSymbols - kLiterals> kLitlenInfo8 = make_litlen_info(true);
+constexpr std::array<uint32_t, kLitlenSymbols - kLiterals> kLitlenInfo9 = make_litlen_info(false);
 
 // Distance symbols: d < 4 is distance d + 1; otherwise e = d / 2 - 1 extra bits over the
 // base 1 + ((2 + d % 2) << e). Symbols 0-29 are RFC 1951's; 30 and 31 continue it to
@@ -59,14 +61,6 @@ constexpr std::array<uint32_t, kDistanceSymbols> make_distance_info() {
 
 constexpr std::array<uint32_t, kDistanceSymbols> kDistanceInfo = make_distance_info();
 
-constexpr std::array<uint32_t, kPrecodeSymbols> make_precode_info() {
-    std::array<uint32_t, kPrecodeSymbols> info{};
-    for (uint32_t s = 0; s < kPrecodeSymbols; ++s) info[s] = value_info(s, 0);
-    return info;
-}
-
-constexpr std::array<uint32_t, kPrecodeSymbols> kPrecodeInfo = make_precode_info();
-
 // What one table is built from.
 struct CodeSpec {
     const uint8_t* lengths;
@@ -74,10 +68,20 @@ struct CodeSpec {
     uint32_t* table;
     unsigned root_bits;
     unsigned table_size;
-    const uint32_t* info;  // indexed by symbol
+    // Symbols below plain_symbols stand for themselves: their entry is plain_base with
+    // the symbol in the value field. The others' entries are info[symbol - plain_symbols].
+    // (A table only for the symbols that need one keeps the program small.)
+    unsigned plain_symbols;
+    uint32_t plain_base;
+    const uint32_t* info;
     // The entry for bit patterns that reach no code while symbol 0 has no code either.
     uint32_t no_code_entry;
 };
+
+// Everything an entry says about symbol s except its codeword bits.
+inline uint32_t symbol_info(const CodeSpec& spec, unsigned s) {
+    return s < spec.plain_symbols ? spec.plain_base | s << 16 : spec.info[s - spec.plain_symbols];
+}
 
 constexpr std::array<uint8_t, 256> make_byte_reversal() {
     std::array<uint8_t, 256> r{};
@@ -105,9 +109,9 @@ unsigned lowest_set_bit(unsigned v, unsigned limit) {
 // (the first canonical code). Every other pattern decodes as the header describes.
 void build_sparse_table(const CodeSpec& spec, unsigned symbol, unsigned length) {
     const unsigned root = spec.root_bits;
-    uint32_t unreached = spec.lengths[0] != 0 ? spec.info[0] + spec.lengths[0] * kCodeBitsUnit
+    uint32_t unreached = spec.lengths[0] != 0 ? symbol_info(spec, 0) + spec.lengths[0] * kCodeBitsUnit
                                                : spec.no_code_entry;
-    uint32_t hit = length != 0 ? spec.info[symbol] + length * kCodeBitsUnit : unreached;
+    uint32_t hit = length != 0 ? symbol_info(spec, symbol) + length * kCodeBitsUnit : unreached;
     // The first 8 bits (or all, for codes of up to 8 bits) must be 0 to follow the code.
     unsigned first_bits = length < 8 ? length : 8;
     unsigned in_root = length < root ? length : root;  // codeword bits inside the root index
@@ -118,7 +122,7 @@ void build_sparse_table(const CodeSpec& spec, unsigned symbol, unsigned length) 
         }
         unsigned departs = length > 8 ? 8 + lowest_set_bit(i >> 8, in_root - 8) : in_root;
         if (departs < in_root)
-            spec.table[i] = spec.info[0] + (departs + 1) * kCodeBitsUnit;
+            spec.table[i] = symbol_info(spec, 0) + (departs + 1) * kCodeBitsUnit;
         else if (length <= root)
             spec.table[i] = hit;
         else
@@ -129,7 +133,7 @@ void build_sparse_table(const CodeSpec& spec, unsigned symbol, unsigned length) 
     unsigned sub_bits = length - root;
     for (unsigned j = 0; j < (1u << sub_bits); ++j) {
         unsigned departs = lowest_set_bit(j, sub_bits);
-        sub[j] = departs < sub_bits ? spec.info[0] + (root + departs + 1) * kCodeBitsUnit : hit;
+        sub[j] = departs < sub_bits ? symbol_info(spec, 0) + (root + departs + 1) * kCodeBitsUnit : hit;
     }
 }
 
@@ -179,7 +183,7 @@ bool build_table(const CodeSpec& spec, uint16_t* sorted) {
             filled <<= 1;
         }
         for (unsigned n = count_of[len]; n != 0; --n) {
-            table[reversed] = spec.info[sorted[i++]] + len * kCodeBitsUnit;
+            table[reversed] = symbol_info(spec, sorted[i++]) + len * kCodeBitsUnit;
             if (reversed == (1u << len) - 1) {  // the last code: it is complete
                 for (; filled <= root_mask; filled <<= 1) std::memcpy(table + filled, table, filled * sizeof *table);
                 return true;
@@ -211,7 +215,7 @@ bool build_table(const CodeSpec& spec, uint16_t* sorted) {
             code <<= 1;
         }
         unsigned rev = reverse_bits(code, len);
-        uint32_t entry = spec.info[s] + len * kCodeBitsUnit;
+        uint32_t entry = symbol_info(spec, s) + len * kCodeBitsUnit;
         unsigned prefix = rev & root_mask;
         if (prefix != open_prefix) {
             // A new subtable, as wide as the codes that share this prefix need: they
@@ -243,19 +247,19 @@ bool build_table(const CodeSpec& spec, uint16_t* sorted) {
 
 bool build_litlen_table(InflateWork& work, const uint8_t* lengths, unsigned count, bool plain_deflate) {
     const uint32_t* info = plain_deflate ? kLitlenInfo8.data() : kLitlenInfo9.data();
-    CodeSpec spec{lengths, count, work.litlen, kLitlenRootBits, kLitlenTableSize, info, info[256]};
+    CodeSpec spec{lengths, count, work.litlen, kLitlenRootBits, kLitlenTableSize, kLiterals, kEntryLiteral, info, info[0]};
     return build_table(spec, work.sorted);
 }
 
 bool build_distance_table(InflateWork& work, const uint8_t* lengths, unsigned count) {
-    CodeSpec spec{lengths, count, work.distance, kDistanceRootBits, kDistanceTableSize, kDistanceInfo.data(),
-                  kDistanceInfo[0]};
+    CodeSpec spec{lengths, count,           work.distance,        kDistanceRootBits, kDistanceTableSize,
+                  0,       0,               kDistanceInfo.data(), kDistanceInfo[0]};
     return build_table(spec, work.sorted);
 }
 
 bool build_precode_table(InflateWork& work) {
-    CodeSpec spec{work.precode_lengths, kPrecodeSymbols,     work.precode, kPrecodeRootBits,
-                  kPrecodeTableSize,    kPrecodeInfo.data(), kPrecodeInfo[0]};
+    CodeSpec spec{work.precode_lengths, kPrecodeSymbols, work.precode, kPrecodeRootBits, kPrecodeTableSize,
+                  kPrecodeSymbols,      0,               nullptr,      0};
     return build_table(spec, work.sorted);
 }
 
