@@ -14,9 +14,9 @@
 class CentralEntry;
 struct ExtractRun;
 
-// Whether this program has the workers at all. The self-extractor is built without them
-// for now (QVSFX_MEMBER_WORKERS=0, src/apps/CMakeLists.txt): they take about 6 KB, more
-// than it has left under its 100 KB; it then decodes on its own thread.
+// Whether this program has the workers at all. A program built with
+// QVSFX_MEMBER_WORKERS=0 links none of them (about 5.5 KB of the self-extractor) and
+// decodes on its own thread.
 #ifndef QVSFX_MEMBER_WORKERS
 #define QVSFX_MEMBER_WORKERS 1
 #endif

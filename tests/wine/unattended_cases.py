@@ -239,9 +239,8 @@ class Passive(UnattendedTest):
 
 
 class SilentThreads(UnattendedTest):
-    """/threads=N: the same tree and the same lines with one, four and sixteen threads
-    (this build of the program decodes on one thread whatever the count: its workers do
-    not fit under the size limit yet); a count that is no number is an unknown switch."""
+    """/threads=N: the same tree and the same lines with one, four and sixteen threads;
+    a count that is no number is an unknown switch."""
 
     def test_same_tree_with_any_count(self):
         files = {"d%d/f%03d.txt" % (i % 6, i): (b"line %d\r\n" % i) * (i * 37 % 400 + 1) for i in range(240)}
