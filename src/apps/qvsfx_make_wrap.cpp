@@ -50,6 +50,7 @@ bool wrap_zip(Output& out, const Settings& settings) {
     ZipReader reader;
     ReaderOptions options;
     options.convert_names = false;
+    options.keep_whole_headers = true;  // the headers are copied into the new archive
     options.accept_shifted_start = true;
     reader.set_options(options);
     reader.set_archive_path(name);

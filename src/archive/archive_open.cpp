@@ -99,13 +99,8 @@ void ZipReader::free_directory() {
     end_record_.reset();
     comment_read_ = 0;
     entries_.reset();
-    names_.clear();
+    directory_.clear();
     bounds_.clear();
-    while (blocks_) {
-        DirectoryBlock* next = blocks_->link;
-        delete blocks_;
-        blocks_ = next;
-    }
 }
 
 const char* ZipReader::archive_comment() const {

@@ -13,6 +13,37 @@ namespace {
 // Spare bytes after a block's data, so a signature test near its end stays inside.
 constexpr uint32_t kBlockSpare = 4;
 
+// Subfields that only record times and owners (the forms today's writers use): nothing
+// here reads them, and they are most of a typical extra field (Info-ZIP's zip writes
+// two per member).
+bool only_times_or_owner(uint16_t tag) {
+    switch (tag) {
+    case 0x000A:  // NTFS times
+    case 0x5455:  // extended timestamp
+    case 0x7855:  // Info-ZIP Unix owner
+    case 0x7875:  // Info-ZIP Unix owner, newer form
+        return true;
+    default: return false;
+    }
+}
+
+// The length of the extra field without the subfields that only record times and
+// owners, and the kept subfields copied to out unless it is null. A field with a
+// subfield that runs past its end is kept whole (and not copied).
+uint32_t keep_subfields(const uint8_t* extra, uint32_t length, uint8_t* out) {
+    uint32_t at = 0, kept = 0;
+    while (at + 4 <= length) {
+        uint32_t size = 4u + zip::load_le16(extra + at + 2);
+        if (at + size > length) return length;
+        if (!only_times_or_owner(zip::load_le16(extra + at))) {
+            if (out) std::memcpy(out + kept, extra + at, size);
+            kept += size;
+        }
+        at += size;
+    }
+    return at == length ? kept : length;
+}
+
 uint32_t header_total(const uint8_t* header) {
     return static_cast<uint32_t>(zip::kCentralSize) + zip::load_le16(header + zip::kCentralNameLength) +
            zip::load_le16(header + zip::kCentralExtraLength) +
@@ -79,6 +110,9 @@ Fault ZipReader::read_central_directory() {
         current_disk_ = static_cast<uint16_t>(place.directory_disk);
     }
 
+    // Blocks are read into one buffer in turn; the headers are copied out of it.
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[zip::kDirectoryBlockMax + kBlockSpare]);
+    if (!block) return Fault(ArchiveFault::DirectoryMemory);
     seek_to(start);
     uint64_t remaining = room;
     uint64_t previous_offset = 0;
@@ -86,10 +120,11 @@ Fault ZipReader::read_central_directory() {
     sorted_ = true;
     while (remaining != 0 && taken < entry_count_) {
         uint32_t size = 0;
-        if (Fault fault = read_directory_block(remaining, &size)) return fault;
-        if (Fault fault = parse_block(*blocks_, &taken, &previous_offset)) return fault;
+        if (Fault fault = read_directory_block(block.get(), remaining, &size)) return fault;
+        if (Fault fault = parse_block(block.get(), size, &taken, &previous_offset)) return fault;
         remaining -= size;
     }
+    block.reset();
     if (taken < entry_count_) return Fault(ArchiveFault::NoEndRecord);
     // The directory as read: its headers may run past a recorded size that is too small.
     ArchivePlace directory{spanned_ ? place.directory_disk : 0u, place.offset};
@@ -98,11 +133,11 @@ Fault ZipReader::read_central_directory() {
     return Fault();
 }
 
-// Reads the next block of at most 65,368 directory bytes and links it at the head of
-// the list. Unless it is the directory's last block, it is trimmed to whole headers and
-// the cursor moved back so that a cut header is read whole with the next block.
-// *consumed tells the directory bytes the block took.
-Fault ZipReader::read_directory_block(uint64_t remaining, uint32_t* consumed) {
+// Reads the next block of at most 65,368 directory bytes into block. Unless it is the
+// directory's last block, it is trimmed to whole headers and the cursor moved back so
+// that a cut header is read whole with the next block. *consumed tells the directory
+// bytes the block took.
+Fault ZipReader::read_directory_block(uint8_t* block, uint64_t remaining, uint32_t* consumed) {
     uint32_t size = remaining < zip::kDirectoryBlockMax ? static_cast<uint32_t>(remaining) : zip::kDirectoryBlockMax;
     bool volume_limited = false;
     if (spanned_) {
@@ -116,17 +151,9 @@ Fault ZipReader::read_directory_block(uint64_t remaining, uint32_t* consumed) {
     }
     if (size == 0) return Fault(ArchiveFault::PrematureEnd);
 
-    auto* block = new (std::nothrow) DirectoryBlock;
-    if (block) block->bytes.reset(new (std::nothrow) uint8_t[size + kBlockSpare]());
-    if (!block || !block->bytes) {
-        delete block;
-        free_directory();
-        return Fault(ArchiveFault::DirectoryMemory);
-    }
-    block->link = blocks_;
-    blocks_ = block;
-    uint8_t* data = block->bytes.get();
+    uint8_t* data = block;
     if (Fault fault = read_archive_exact(data, size)) return fault;
+    std::memset(data + size, 0, kBlockSpare);
 
     if (size < remaining) {
         const uint8_t* last = find_signature_backward(zip::kCentralSignature, data + 1, size - 1);
@@ -144,7 +171,6 @@ Fault ZipReader::read_directory_block(uint64_t remaining, uint32_t* consumed) {
             size = k;
         }
     }
-    block->length = size;
     *consumed = size;
     return Fault();
 }
@@ -152,9 +178,7 @@ Fault ZipReader::read_directory_block(uint64_t remaining, uint32_t* consumed) {
 // Takes the headers of a block into the entry array; *taken counts the entries so far.
 // Bytes between headers that are not a signature are skipped one at a time; headers
 // beyond the end record's count are ignored.
-Fault ZipReader::parse_block(const DirectoryBlock& block, uint32_t* taken, uint64_t* previous_offset) {
-    uint8_t* data = block.bytes.get();
-    uint32_t length = block.length;
+Fault ZipReader::parse_block(const uint8_t* data, uint32_t length, uint32_t* taken, uint64_t* previous_offset) {
     for (uint32_t pos = 0; pos < length && *taken < entry_count_;) {
         if (length - pos < 4 || zip::load_le32(data + pos) != zip::kCentralSignature) {
             ++pos;
@@ -163,37 +187,55 @@ Fault ZipReader::parse_block(const DirectoryBlock& block, uint32_t* taken, uint6
         // A header whose recorded lengths run past the directory bytes is damaged.
         if (length - pos < zip::kCentralSize || header_total(data + pos) > length - pos)
             return Fault(ArchiveFault::PrematureEnd);
-        uint8_t* header = data + pos;
-        uint32_t total = header_total(header);
+        const uint8_t* header = data + pos;
         // A subfield whose size runs past the extra field is not damage: every walk over
         // the subfields stops at the field's end (find_extra_subfield, the authenticity sum).
-        CentralEntry entry(header);
-        if (Fault fault = take_header(header, (*taken)++)) return fault;
+        uint32_t slot = (*taken)++;
+        if (Fault fault = take_header(header, slot)) return fault;
+        const CentralEntry& entry = entries_[slot];
         if (entry.local_offset() < *previous_offset) sorted_ = false;
         *previous_offset = entry.local_offset();
-        pos += total;
+        pos += header_total(header);
     }
     return Fault();
 }
 
-// Stores the header in its entry slot with the member's UTF-8 name beside it; the
-// stored bytes stay as they are.
-Fault ZipReader::take_header(uint8_t* header, uint32_t slot) {
+// Copies the header into the reader's directory storage, without the subfields that
+// only record times and owners unless whole headers are kept, and sets its entry, with
+// the member's UTF-8 name behind the copy when it differs from the stored bytes (the
+// copy's signature then says so).
+Fault ZipReader::take_header(const uint8_t* header, uint32_t slot) {
+    uint32_t head = static_cast<uint32_t>(zip::kCentralSize) + zip::load_le16(header + zip::kCentralNameLength);
+    uint32_t extra_length = zip::load_le16(header + zip::kCentralExtraLength);
+    uint32_t comment_length = zip::load_le16(header + zip::kCentralCommentLength);
+    const uint8_t* extra = header + head;
+    uint32_t kept = options_.keep_whole_headers ? extra_length : keep_subfields(extra, extra_length, nullptr);
+    size_t total = head + kept + comment_length;
+    // Room for the decoded name too, so that it follows the copy; the copy keeps the
+    // subfield a Unicode path comes from, so the room is the same for both.
+    size_t capacity = options_.convert_names ? decoded_name_capacity(CentralEntry(const_cast<uint8_t*>(header))) : 0;
+    size_t room = options_.convert_names ? total + 4 + capacity : total;
+    auto* copy = reinterpret_cast<uint8_t*>(directory_.allocate(room));
+    if (!copy) return Fault(ArchiveFault::DirectoryMemory);
+    std::memcpy(copy, header, head);
+    if (kept == extra_length) std::memcpy(copy + head, extra, extra_length);
+    else keep_subfields(extra, extra_length, copy + head);
+    std::memcpy(copy + head + kept, extra + extra_length, comment_length);
+    zip::store_le16(copy + zip::kCentralExtraLength, static_cast<uint16_t>(kept));
+
     CentralEntry& entry = entries_[slot];
-    entry = CentralEntry(header);
+    entry = CentralEntry(copy);
     if (!options_.convert_names) return Fault();
-    size_t capacity = decoded_name_capacity(entry);
-    char* name = names_.allocate(capacity);
-    if (!name) return Fault(ArchiveFault::DirectoryMemory);
-    size_t length = decode_member_name(entry, name);
+    uint8_t* behind = copy + total;
+    size_t length = decode_member_name(entry, reinterpret_cast<char*>(behind + 4));
     // Most names decode to their stored bytes: the entry then uses those, and the store
-    // keeps nothing (a quarter of a megabyte over 16,000 members).
-    if (length == entry.stored_name_length() && std::memcmp(name, entry.stored_name(), length) == 0) {
-        names_.give_back(capacity);
-        entry.set_name(entry.stored_name(), static_cast<uint32_t>(length));
+    // keeps nothing more (a quarter of a megabyte over 16,000 members).
+    if (length == entry.stored_name_length() && std::memcmp(behind + 4, entry.stored_name(), length) == 0) {
+        directory_.give_back(room - total);
         return Fault();
     }
-    names_.give_back(capacity - length);
-    entry.set_name(name, static_cast<uint32_t>(length));
+    zip::store_le32(behind, static_cast<uint32_t>(length));
+    directory_.give_back(capacity - length);
+    entry.mark_decoded_name();
     return Fault();
 }

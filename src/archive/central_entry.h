@@ -1,8 +1,13 @@
 #pragma once
-// One central file header as held in a directory block: the header, its name, extra
-// field and comment exactly as stored (the reader checked that all of it lies inside the
-// block before making the entry), and beside it the member's name as the programs use
-// it: UTF-8, not NUL-terminated, owned by the reader that read the directory.
+// One central file header as the reader keeps it: the header, its name, extra field and
+// comment as stored (the reader checked that all of it lay inside the directory bytes
+// before copying it; unless it keeps whole headers, the extra field lacks the subfields
+// that only record times and owners, and its length says so), and beside it the member's name as the programs use
+// it: UTF-8, not NUL-terminated, owned by the reader that read the directory. One
+// pointer and nothing else, as a directory of many members keeps one entry each: a
+// decoded name that differs from the stored bytes follows the reader's copy of the
+// header (its 32-bit length, then the name), and that copy says so with
+// kDecodedNameMark in place of the header's signature, which the reader checked.
 #include <cstdint>
 
 #include "archive/zip_records.h"
@@ -10,6 +15,9 @@
 class CentralEntry {
 public:
     CentralEntry() = default;
+    // Stands for the signature in a reader's copy of a header that a decoded name follows.
+    static constexpr uint32_t kDecodedNameMark = 0x6E014B50;
+
     explicit CentralEntry(uint8_t* header) : header_(header) {}
 
     uint8_t* header() const { return header_; }
@@ -41,28 +49,28 @@ public:
     bool is_directory() const;
 
     // The name's bytes as stored, in whatever encoding the writer used.
-    const char* stored_name() const { return reinterpret_cast<const char*>(header_ + zip::kCentralSize); }
-    // The member's UTF-8 name (the stored bytes until the reader sets it); matching,
-    // sorting, messages, events and output paths use it.
-    const char* name() const { return name_ ? name_ : stored_name(); }
-    uint32_t name_length() const { return name_ ? name_length_ : stored_name_length(); }
-    void set_name(const char* name, uint32_t length) {
-        name_ = name;
-        name_length_ = length;
+    const char* stored_name() const { return reinterpret_cast<const char*>(header() + zip::kCentralSize); }
+    // The member's UTF-8 name (the stored bytes unless the reader sets another);
+    // matching, sorting, messages, events and output paths use it.
+    const char* name() const {
+        return decoded() ? reinterpret_cast<const char*>(behind_header() + 4) : stored_name();
     }
-    const uint8_t* extra() const { return header_ + zip::kCentralSize + stored_name_length(); }
+    uint32_t name_length() const { return decoded() ? zip::load_le32(behind_header()) : stored_name_length(); }
+    // Marks the copy of the header: the decoded name's length and bytes follow it.
+    void mark_decoded_name() { zip::store_le32(header_, kDecodedNameMark); }
+    const uint8_t* extra() const { return header() + zip::kCentralSize + stored_name_length(); }
     const uint8_t* comment() const { return extra() + extra_length(); }
 
     bool encrypted() const { return flags() & zip::kFlagEncrypted; }
 
 private:
-    uint16_t u16(size_t offset) const { return zip::load_le16(header_ + offset); }
-    uint32_t u32(size_t offset) const { return zip::load_le32(header_ + offset); }
+    uint16_t u16(size_t offset) const { return zip::load_le16(header() + offset); }
+    uint32_t u32(size_t offset) const { return zip::load_le32(header() + offset); }
     uint64_t wide(size_t offset) const;
+    bool decoded() const { return u32(0) == kDecodedNameMark; }
+    const uint8_t* behind_header() const { return comment() + comment_length(); }
 
     uint8_t* header_ = nullptr;
-    const char* name_ = nullptr;
-    uint32_t name_length_ = 0;
 };
 
 // Finds the extra-field subfield with tag; returns its data and size, or null. The walk

@@ -7,7 +7,9 @@
 //
 // The table is made once per archive when the directory has been read: every member's
 // start and the directory's start, sorted (n log n); each member's check when it is
-// opened is one binary search, made once its local header's lengths are known.
+// opened is one binary search, made once its local header's lengths are known. The table
+// holds 32-bit offsets when every start fits them (any archive under 4 GiB that is not a
+// spanned set), else volume and 64-bit offset.
 #include <cstdint>
 #include <memory>
 
@@ -36,7 +38,11 @@ public:
     bool fits(ArchivePlace start, uint64_t data_end) const;
 
 private:
-    std::unique_ptr<ArchivePlace[]> starts_;  // every member's start and the directory's, ascending
+    ArchivePlace start_at(uint32_t i) const;
+
+    // Every member's start and the directory's, ascending: one of the two tables.
+    std::unique_ptr<uint32_t[]> narrow_;
+    std::unique_ptr<ArchivePlace[]> wide_;
     uint32_t count_ = 0;
     bool spanned_ = false;
     ArchivePlace directory_;

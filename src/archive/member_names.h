@@ -3,7 +3,7 @@
 // flag bit 11 says UTF-8; a Unicode path subfield (0x7075) whose CRC-32 matches the
 // stored name gives the name; a Unix or macOS writer's valid UTF-8 is UTF-8; anything
 // else (and a bit-11 name that is not valid UTF-8) is code page 437. The stored bytes
-// are never changed: the decoded names live in a NameStore beside the entries.
+// are never changed: the decoded names live in a NameStore beside the headers.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,8 +15,8 @@ size_t decoded_name_capacity(const CentralEntry& entry);
 // Writes entry's decoded name to out (decoded_name_capacity bytes) and returns its length.
 size_t decode_member_name(const CentralEntry& entry, char* out);
 
-// Bump storage for the decoded names of one directory, in chunks that never move, so
-// that an entry's name pointer stays good until the store is cleared.
+// Bump storage for the headers and decoded names of one directory, in chunks that never
+// move, so that an entry's pointers stay good until the store is cleared.
 class NameStore {
 public:
     NameStore() = default;

@@ -34,15 +34,6 @@ protected:
     ~ReaderHost() = default;
 };
 
-// A block of directory bytes; blocks chain newest first. Each ends on a header
-// boundary (except possibly the last one read) and has 4 spare zero bytes after its
-// data, so that a signature test at its last positions stays inside it.
-struct DirectoryBlock {
-    DirectoryBlock* link = nullptr;
-    uint32_t length = 0;
-    std::unique_ptr<uint8_t[]> bytes;
-};
-
 // Where an end record puts the directory, from the traditional record or, when a
 // Zip64 locator and record stand before it, from the Zip64 record (whose 64-bit counts,
 // sizes and offsets hold also where the traditional fields are all ones or lie).
@@ -59,7 +50,8 @@ struct DirectoryPlace {
 // How a reader takes the archive. qvsfx-make reads the stored bytes as they are.
 struct ReaderOptions {
     // Each member's UTF-8 name is decoded beside its entry as the directory is read
-    // (the stored bytes never change). Off: the names are the stored bytes.
+    // (the stored name never changes; the copy's signature marks a decoded name behind
+    // it). Off: the names are the stored bytes.
     bool convert_names = true;
     // An archive whose recorded offsets count from its own start although data lies in
     // front of it (a .zip appended to another file, `cat stub a.zip`) is read at the
@@ -67,6 +59,11 @@ struct ReaderOptions {
     // by the same amount, as unzip does. Offsets that are whole-file positions are
     // tried first. Off: only whole-file positions.
     bool accept_shifted_start = true;
+    // Each header is kept with every extra subfield as stored. Off: the subfields that
+    // only record times and owners (which no program here reads) are left out of the
+    // copy the reader keeps, and its extra length says so; the name, the comment and
+    // every other subfield stay as stored.
+    bool keep_whole_headers = false;
 };
 
 class ZipReader {
@@ -150,9 +147,9 @@ private:
     Fault choose_end_record(uint64_t* offset, uint8_t record[zip::kEndSize]);
     Fault judge_candidate(uint64_t offset, const uint8_t* record, DirectoryPlace* place, bool* usable);
     Fault read_at(uint64_t position, void* buffer, uint32_t count, uint32_t* got);
-    Fault read_directory_block(uint64_t remaining, uint32_t* consumed);
-    Fault parse_block(const DirectoryBlock& block, uint32_t* taken, uint64_t* previous_offset);
-    Fault take_header(uint8_t* header, uint32_t slot);
+    Fault read_directory_block(uint8_t* block, uint64_t remaining, uint32_t* consumed);
+    Fault parse_block(const uint8_t* block, uint32_t length, uint32_t* taken, uint64_t* previous_offset);
+    Fault take_header(const uint8_t* header, uint32_t slot);
 
     ReaderHost* host_ = nullptr;
     ReaderOptions options_;
@@ -164,14 +161,13 @@ private:
     uint64_t file_size_ = 0;
     bool sorted_ = false;
     uint32_t entry_count_ = 0;
-    DirectoryBlock* blocks_ = nullptr;
     std::unique_ptr<uint8_t[]> end_record_;
     uint32_t comment_read_ = 0;
     uint64_t end_offset_ = 0;
     uint64_t shift_ = 0;
     DirectoryPlace place_;
     std::unique_ptr<CentralEntry[]> entries_;
-    NameStore names_;
+    NameStore directory_;  // the headers as kept, each followed by its decoded name if it differs
     MemberBounds bounds_;
     bool spanned_ = false;
     uint16_t current_disk_ = 0;
