@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Everything the project measures, in one run, side by side: extraction by qvsfx-cli
-against Info-ZIP unzip, 7-Zip and bsdtar on a deflate, a Deflate64, a stored and a
+on one thread and on all cores against Info-ZIP unzip, 7-Zip and bsdtar on a deflate, a Deflate64, a stored and a
 many-small-files archive, with each tool's peak memory; the builder qvsfx-make (one
 thread and all, levels 6, 9 and 12) against zip -6, zip -9, 7-Zip's deflate and 7-Zip
 -mx=9, time and payload size; and the decoder and CRC-32 against zlib and libdeflate,
 natively and under Wine (scripts/bench-inflate.sh). Writes docs/benchmark.md.
 
-    bench/bench-all.py [--rounds N] [--no-inflate] [--no-doc]
+    bench/bench-all.py [--rounds N] [--no-inflate] [--no-doc] [--extraction-only]
 
 Times are medians of interleaved rounds (each tool once per round, in turn), and every
 ratio is of two medians of the same run; the machine is shared, so single figures move
@@ -148,21 +148,27 @@ def extraction(work, rounds, lines):
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
 
-    lines.append("## Extraction (one thread)\n")
+    threads = min(len(os.sched_getaffinity(0)), 16)
+    lines.append("## Extraction (one thread and all cores)\n")
     lines.append("Each tool extracts the whole archive into an empty folder (made afresh before every "
-                 "extraction, outside the timing). `qvsfx-cli -overwrite --dest=DIR`, `unzip -o -q -d DIR`, "
+                 "extraction, outside the timing). `qvsfx-cli -overwrite --dest=DIR` on one thread "
+                 "(`--threads=1`) and on all cores (its default: one thread per processor, here %d), "
+                 "`unzip -o -q -d DIR`, "
                  "`7z x -y -oDIR` (7-Zip 16.02; it decodes on one thread here), `bsdtar -xf ARCHIVE -C DIR` "
-                 "(libarchive has no Deflate64 decoder). Ratios: the peer's median time over qvsfx-cli's "
-                 "(above 1: qvsfx-cli is faster). *Limit*: the write limit (see write_limit in the script), "
-                 "and *share*: the limit's time over qvsfx-cli's, how close extraction comes to it.\n")
-    lines.append("| archive | MB | files | qvsfx-cli s | unzip s | 7z s | bsdtar s | /unzip | /7z | /bsdtar "
-                 "| limit s | share | qvsfx-cli peak KB | unzip KB | 7z KB | bsdtar KB |")
-    lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+                 "(libarchive has no Deflate64 decoder). Ratios: the peer's median time over qvsfx-cli's on one "
+                 "thread (above 1: qvsfx-cli is faster); *all/1*: the one-thread time over the all-cores time. "
+                 "*Limit*: the write limit (see write_limit in the script), and *share*: the limit's time over "
+                 "qvsfx-cli's, how close extraction comes to it (one thread, all cores).\n" % threads)
+    lines.append("| archive | MB | files | qvsfx-cli 1 s | qvsfx-cli all s | unzip s | 7z s | bsdtar s | /unzip "
+                 "| all: /unzip | /7z | /bsdtar | all/1 | limit s | share 1 | share all | peak KB 1 | peak KB all "
+                 "| unzip KB | 7z KB | bsdtar KB |")
+    lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     summary = {}
     limits = {}
     for name in ("deflate.zip", "deflate64.zip", "stored.zip", "small.zip"):
         a = archives[name]
         tools = {
+            "qvsfx1": [CLI, "-overwrite", "--threads=1", "--dest=" + out, a],
             "qvsfx": [CLI, "-overwrite", "--dest=" + out, a],
             "unzip": ["unzip", "-o", "-q", a, "-d", out],
             "7z": ["7z", "x", "-y", "-bd", "-o" + out, a],
@@ -172,7 +178,8 @@ def extraction(work, rounds, lines):
         src = small if name == "small.zip" else tree
         mb = tree_bytes(src) / 1e6
         files = sum(len(f) for _, _, f in os.walk(src))
-        q = res["qvsfx"][0]
+        q = res["qvsfx1"][0]
+        qa = res["qvsfx"][0]
         limit = limits.setdefault(src, write_limit(src, out, rounds))
 
         def ratio(peer):
@@ -184,13 +191,34 @@ def extraction(work, rounds, lines):
         def peak(peer):
             return "{:,}".format(res[peer][1]) if peer in res else "-"
 
-        lines.append("| %s | %.0f | %s | %s | %s | %s | %s | %s | %s | %s | %.3f | %.0f%% | %s | %s | %s | %s |" % (
-            name, mb, "{:,}".format(files), secs("qvsfx"), secs("unzip"), secs("7z"), secs("bsdtar"),
-            ratio("unzip"), ratio("7z"), ratio("bsdtar"), limit, limit / q * 100, peak("qvsfx"), peak("unzip"), peak("7z"), peak("bsdtar")))
-        summary[name] = (res["unzip"][0] / q, res["qvsfx"][1], res["unzip"][0] / limit)
+        lines.append("| %s | %.0f | %s | %s | %s | %s | %s | %s | %s | %.2f | %s | %s | %.2f | %.3f | %.0f%% | %.0f%% "
+                     "| %s | %s | %s | %s | %s |" % (
+            name, mb, "{:,}".format(files), secs("qvsfx1"), secs("qvsfx"), secs("unzip"), secs("7z"), secs("bsdtar"),
+            ratio("unzip"), res["unzip"][0] / qa, ratio("7z"), ratio("bsdtar"), q / qa, limit, limit / q * 100,
+            limit / qa * 100, peak("qvsfx1"), peak("qvsfx"), peak("unzip"), peak("7z"), peak("bsdtar")))
+        summary[name] = {"unzip_1": res["unzip"][0] / q, "unzip_all": res["unzip"][0] / qa, "peak_1": res["qvsfx1"][1],
+                         "peak_all": res["qvsfx"][1], "limit_vs_unzip": res["unzip"][0] / limit,
+                         "all_over_limit": qa / limit, "all_vs_1": q / qa, "threads": threads}
         print(lines[-1], flush=True)
     lines.append("")
     return tree, summary
+
+
+def extraction_summary(ex):
+    """The summary's extraction lines from extraction()'s figures."""
+    names = ("deflate.zip", "deflate64.zip", "stored.zip", "small.zip")
+    return [
+        "- extraction against unzip, one thread: deflate %.2fx, Deflate64 %.2fx, stored %.2fx, 16,000 small files "
+        "%.2fx; peak memory of qvsfx-cli %s KB at most" % (
+            tuple(ex[n]["unzip_1"] for n in names) + ("{:,}".format(max(v["peak_1"] for v in ex.values())),)),
+        "- all cores (%d threads): deflate %.2fx, Deflate64 %.2fx, stored %.2fx, small files %.2fx unzip; %.2fx to "
+        "%.2fx the one-thread speed; the deflate archive at %.2fx the write limit's time; peak memory %s KB at most" % (
+            (ex["deflate.zip"]["threads"],) + tuple(ex[n]["unzip_all"] for n in names) +
+            (min(ex[n]["all_vs_1"] for n in names), max(ex[n]["all_vs_1"] for n in names),
+             ex["deflate.zip"]["all_over_limit"], "{:,}".format(max(v["peak_all"] for v in ex.values())))),
+        "- the write limit itself against unzip (what no extractor can pass here): deflate tree %.2fx, "
+        "small files %.2fx" % (ex["deflate.zip"]["limit_vs_unzip"], ex["small.zip"]["limit_vs_unzip"]),
+    ]
 
 
 def payload_size(path, stub_size):
@@ -292,12 +320,23 @@ def main():
     p.add_argument("--rounds", type=int, default=5)
     p.add_argument("--no-inflate", action="store_true")
     p.add_argument("--no-doc", action="store_true")
+    p.add_argument("--extraction-only", action="store_true",
+                   help="only the extraction table and its summary, printed (docs/benchmark.md left alone)")
     args = p.parse_args()
     for tool in ("zip", "unzip", "7z", "bsdtar"):
         if not shutil.which(tool):
             raise SystemExit("missing %s (scripts/install-deps.sh installs it)" % tool)
     if not (os.access(CLI, os.X_OK) and os.access(MAKE, os.X_OK)):
         subprocess.run([os.path.join(HERE, "scripts/build.sh"), "native"], check=True, stdout=subprocess.DEVNULL)
+    if args.extraction_only:
+        work = tempfile.mkdtemp(prefix="qvsfx-bench-extract.")
+        try:
+            lines = []
+            _, ex = extraction(work, args.rounds, lines)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        print("\n".join(lines + extraction_summary(ex)))
+        return
     inflate_text = ""
     if not args.no_inflate:
         cmd = [os.path.join(HERE, "scripts/bench-inflate.sh"), "--runs", str(args.rounds)]
@@ -327,12 +366,7 @@ def main():
             lines.append(l)
     lines.append("")
     lines.append("## Summary\n")
-    lines.append("- extraction against unzip: deflate %.2fx, Deflate64 %.2fx, stored %.2fx, 16,000 small files %.2fx; "
-                 "peak memory of qvsfx-cli %s KB at most" % (
-                     ex["deflate.zip"][0], ex["deflate64.zip"][0], ex["stored.zip"][0], ex["small.zip"][0],
-                     "{:,}".format(max(v[1] for v in ex.values()))))
-    lines.append("- the write limit itself against unzip (what no extractor can pass here): deflate tree %.2fx, "
-                 "small files %.2fx" % (ex["deflate.zip"][2], ex["small.zip"][2]))
+    lines.extend(extraction_summary(ex))
     lines.append("- builder, level 6: %.2fx zip -6 on one thread, %.2fx on %d; %+.2f%% size against zip -6; "
                  "level 12 %+.2f%% against zip -9 (%s)" % (
                      b["speed_1"], b["speed_j"], b["threads"], b["l6_vs_zip6"] * 100, b["l12_vs_zip9"] * 100,

@@ -33,6 +33,8 @@ void usage() {
         "  --dest=DIR, --dest DIR   extract below DIR (made when missing) instead of here\n"
         "  --list               list the central directory\n"
         "  -q, --quiet          no member lines: warnings and errors only\n"
+        "  --threads=N          decode members on N threads (default: one per processor,\n"
+        "                       at most 16; 1: one thread)\n"
         "  -EXTRACT[=ALL|FRESHEN|UPDATE]   extract (the default command)\n"
         "  -TEST                test the members, write nothing\n"
         "  -PRINT[=FILE]        append every member to FILE (PRN by default)\n"
@@ -147,6 +149,10 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--dest") == 0) {
             if (i + 1 == argc) report_fatal_usage(ErrorCode::UnknownOption, argv[i]);
             dest = argv[++i];
+        } else if (std::strncmp(argv[i], "--threads=", 10) == 0) {
+            uint32_t count = member_thread_count(argv[i] + 10);
+            if (count == 0) report_fatal_usage(ErrorCode::UnknownOption, argv[i]);
+            set_member_threads(count);
         } else if (std::strcmp(argv[i], "-q") == 0 || std::strcmp(argv[i], "--quiet") == 0) {
             quiet = true;
         } else {

@@ -43,6 +43,9 @@ struct ProgramState {
     // The run in progress (null outside run_command): an end of the process during it
     // removes the member being written.
     ExtractRun* run = nullptr;
+    // Threads that decode the runs' members, as the front end asked (0: one per
+    // processor; 1: the run's own thread only).
+    uint32_t member_threads = 0;
     // What the reader and the runs report through: the seams above.
     EngineHost host;
 };

@@ -43,6 +43,15 @@ void parse_option_list(char* const* list) {
     end_on_fault(parse_options(context, list));
 }
 
+void set_member_threads(uint32_t count) { program().member_threads = count; }
+
+uint32_t member_thread_count(const char* text) {
+    uint32_t n = 0;
+    int digits = 0;
+    for (; *text >= '0' && *text <= '9' && digits < 4; ++text, ++digits) n = n * 10 + static_cast<uint32_t>(*text - '0');
+    return *text == '\0' && digits > 0 && digits < 4 && n > 0 ? n : 0;
+}
+
 int run_command(const char* destination) {
     OptionSettings& settings = option_settings();
     if (settings.command == CommandHelp) {
@@ -64,7 +73,8 @@ int run_command(const char* destination) {
     case CommandTest:
     case CommandPrint:
     case CommandConsole: {
-        ExtractRun run(RunContext{*archive_session(), settings, asked_front_end(), program().host, destination});
+        ExtractRun run(RunContext{*archive_session(), settings, asked_front_end(), program().host, destination,
+                                  program().member_threads});
         program().run = &run;
         end_on_fault(run_extraction(run));
         program().run = nullptr;

@@ -2,6 +2,7 @@
 // One extraction run: what it receives (the session, the settings, the front end and
 // the host through which it reports), the buffers that every member shares, the CRC-32
 // register, the open output, and the state of the member being processed.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -12,9 +13,11 @@
 #include "extract/traditional_cipher.h"
 #include "inflate/inflate.h"
 
+class ArchiveCursor;
 class ArchiveSession;
 class CentralEntry;
 class FrontEnd;
+class MemberPipeline;
 class OptionSettings;
 class RunHost;
 
@@ -27,6 +30,22 @@ struct RunContext {
     RunHost& host;
     // The directory every output path is relative to; empty for the current directory.
     const char* destination = "";
+    // Threads that decode members: 0 for one per processor (member_threads decides).
+    uint32_t threads = 0;
+};
+
+// What a run that hands members to workers provides to the steps of one member:
+// settle() reports every earlier member (in order) before the step goes on, and returns
+// the fault of an earlier member; finish_file(path) waits until every earlier member
+// whose file is path, lies below it or is one of its folders is done (its lines still to
+// come), for a step that looks at that path on the disk or makes it.
+class RunOrder {
+public:
+    virtual Fault settle() = 0;
+    virtual void finish_file(const char* path) = 0;
+
+protected:
+    ~RunOrder() = default;
 };
 
 // What is known about the member being processed; reset at the start of each member.
@@ -45,10 +64,31 @@ struct MemberState {
     char message_text[kPathMax] = {};
     // The output path that display_name points at once it is built.
     char output_path[kPathMax] = {};
+    // The outcome, which the run counts: extracted or tested without a warning, or
+    // decoded to a CRC-32 other than the recorded one (computed_crc).
+    bool good = false;
+    bool crc_failed = false;
+    uint32_t computed_crc = 0;
+    // The output file is new, made with these attributes (see fs_new_file_has_attributes).
+    bool new_file = false;
+    uint32_t created_attributes = 0;
+    // The output file is still to be made, by finish_member (a worker's run), with these
+    // attributes; made_file: it was.
+    bool create_pending = false;
+    bool made_file = false;
+};
+
+// Copies a member's state to another run, display_name pointing into the copy.
+void copy_member_state(MemberState& to, const MemberState& from);
+
+// Stops and joins a run's workers (MemberPipeline), defined beside them.
+struct PipelineRelease {
+    void operator()(MemberPipeline* pipeline) const;
 };
 
 struct ExtractRun {
-    explicit ExtractRun(const RunContext& context) : context(context) {}
+    // Out of line: several places make runs, and the record is large.
+    explicit ExtractRun(const RunContext& context);
 
     RunContext context;
     uint32_t crc = 0xFFFFFFFFu;
@@ -72,6 +112,18 @@ struct ExtractRun {
     // The files this run made, so that no member lands on an earlier one's file by
     // accident.
     OutputNames output_names;
+    // Where a worker reads the member's data (its own cursor on the archive, placed on
+    // the data); null: the session's own cursor.
+    ArchiveCursor* data_source = nullptr;
+    // Set while a worker's member must end at once: nothing more is read.
+    const std::atomic<bool>* cancelled = nullptr;
+    // The run's order while workers decode members; null on one thread.
+    RunOrder* order = nullptr;
+    // The walk of a run with workers: a file member's output is made by the worker
+    // (create_output), which then sends the member's first events.
+    bool create_in_finish = false;
+    // The workers, when the run has them.
+    std::unique_ptr<MemberPipeline, PipelineRelease> pipeline;
 };
 
 // The run over the selected members of run.context's session; run.good_count tells how
@@ -81,14 +133,26 @@ Fault run_extraction(ExtractRun& run);
 bool select_member(const RunContext& context, const CentralEntry& entry);
 bool check_extract_mode(const ExtractRun& run, const CentralEntry& entry);
 
-// Member extraction. *stop is set when the user asked to stop the run.
+// Member extraction. *stop is set when the user asked to stop the run. extract_member
+// is start_member, then, when *data_follows, finish_member, then count_member.
 Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop);
+// Name, version, position, password, output and the first events; the stream is left
+// on the member's data when *data_follows.
+Fault start_member(ExtractRun& run, const CentralEntry& entry, bool* stop, bool* data_follows);
+// Decoding, the check, time and attributes, the result's events; sets the member's
+// outcome, which touches nothing shared: a worker runs it.
+Fault finish_member(ExtractRun& run, const CentralEntry& entry);
+// Adds the member's outcome to the run's count and the authenticity check.
+void count_member(ExtractRun& run, const CentralEntry& entry, const MemberState& member);
 uint32_t read_member_data(ExtractRun& run, uint8_t* buffer, uint32_t n);
 void copy_stored(ExtractRun& run);
 const char* method_verb(uint16_t method);
 
 // Output files. prepare_output sets *ready when the member's data has somewhere to go.
 Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready);
+// Makes the output file of a file member (its directories when missing); false, with the
+// warning, when it cannot be made.
+bool create_output(ExtractRun& run, const CentralEntry& entry, uint32_t attributes);
 uint32_t write_output(ExtractRun& run, const uint8_t* data, uint32_t n);
 void set_output_time(FileStream& out, uint32_t dos_stamp);
 void set_output_attributes(const char* path, uint32_t attributes);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/archive_cursor.h"
 #include "common/name_text.h"
 #include "extract/archive_session.h"
 #include "extract/authenticity.h"
@@ -12,6 +13,7 @@
 #include "extract/run_host.h"
 #include "extract/traditional_cipher.h"
 #include "options/option_settings.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -69,13 +71,48 @@ Fault accept_password(ExtractRun& run, const CentralEntry& entry, bool* accepted
 
 }  // namespace
 
+// The member's first events: what is done to it, and its name.
+static void send_first_events(ExtractRun& run, const CentralEntry& entry) {
+    const RunContext& c = run.context;
+    if (c.settings.command == CommandTest)
+        c.host.event(EventTesting, nullptr);
+    else
+        c.host.event(EventMethod, method_verb(entry.method()));
+    c.host.event(EventFileName, run.member.display_name);
+}
+
+ExtractRun::ExtractRun(const RunContext& context) : context(context) {}
+
 const char* method_verb(uint16_t method) { return kMethodVerbs[method < 13 ? method : 13]; }
 
 Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
+    bool data_follows = false;
+    if (Fault fault = start_member(run, entry, stop, &data_follows)) return fault;
+    if (!data_follows) return Fault();
+    if (Fault fault = finish_member(run, entry)) return fault;
+    count_member(run, entry, run.member);
+    return Fault();
+}
+
+void count_member(ExtractRun& run, const CentralEntry& entry, const MemberState& member) {
+    if (member.good) run.good_count += 1;
+    if (member.crc_failed) av_crc_failed(run.context.session.authenticity(), entry, member.computed_crc);
+}
+
+void copy_member_state(MemberState& to, const MemberState& from) {
+    to = from;
+    if (from.display_name == from.output_path)
+        to.display_name = to.output_path;
+    else
+        to.display_name = to.member_name;
+}
+
+Fault start_member(ExtractRun& run, const CentralEntry& entry, bool* stop, bool* data_follows) {
     const RunContext& c = run.context;
     OptionSettings& settings = c.settings;
     MemberState& m = run.member;
     *stop = false;
+    *data_follows = false;
 
     // Name.
     uint32_t length = static_cast<uint32_t>(utf8_cut(entry.name(), entry.name_length(), kPathMax - 1));
@@ -89,6 +126,11 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
     // Reset.
     m.decrypting = false;
     m.stop_requested = false;
+    m.good = false;
+    m.crc_failed = false;
+    m.new_file = false;
+    m.create_pending = false;
+    m.made_file = false;
     run.output.reset();
 
     // Version.
@@ -132,17 +174,23 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
         return Fault();
     }
 
-    // Events.
-    bool testing = settings.command == CommandTest;
-    if (testing)
-        c.host.event(EventTesting, nullptr);
-    else
-        c.host.event(EventMethod, method_verb(entry.method()));
-    c.host.event(EventFileName, m.display_name);
+    // The first events come once the output file is made, here or by the worker.
+    *data_follows = !m.is_directory;
+    if (m.create_pending) return Fault();
+    send_first_events(run, entry);
+    if (m.is_directory) run.good_count += 1;
+    return Fault();
+}
 
-    if (m.is_directory) {
-        run.good_count += 1;
-        return Fault();
+Fault finish_member(ExtractRun& run, const CentralEntry& entry) {
+    const RunContext& c = run.context;
+    const OptionSettings& settings = c.settings;
+    MemberState& m = run.member;
+    bool testing = settings.command == CommandTest;
+    if (m.create_pending) {
+        m.create_pending = false;
+        if (!create_output(run, entry, m.created_attributes)) return Fault();
+        send_first_events(run, entry);
     }
 
     // Start of data, then decode.
@@ -179,17 +227,20 @@ Fault extract_member(ExtractRun& run, const CentralEntry& entry, bool* stop) {
         if (extracting && !(entry.external_attributes() & fs::kAttrVolumeLabel) && run.output)
             set_output_time(*run.output, entry.dos_stamp());
         run.output.reset();
-        if (extracting)
-            set_output_attributes(m.display_name, masked_attributes(entry.external_attributes(), settings.Mask));
+        // A new file made with these attributes has them already: one system call less.
+        uint32_t attributes = masked_attributes(entry.external_attributes(), settings.Mask);
+        if (extracting && !(m.new_file && fs::fs_new_file_has_attributes(m.created_attributes, attributes)))
+            set_output_attributes(m.display_name, attributes);
     }
     if (!decoded) return Fault();
 
     if (good) {
         c.host.event(testing ? EventTested : EventExtracted, nullptr);
         if (entry.internal_attributes() & kAvMarkBits) c.host.event(EventAuthentic, nullptr);
-        run.good_count += 1;
+        m.good = true;
     } else {
-        av_crc_failed(c.session.authenticity(), entry, computed);
+        m.crc_failed = true;
+        m.computed_crc = computed;
         c.host.warning(WarningCode::CrcFailed, m.member_name);
     }
     return Fault();
@@ -228,7 +279,9 @@ uint32_t read_member_data(ExtractRun& run, uint8_t* buffer, uint32_t n) {
         want = static_cast<uint32_t>(m.packed_left);
     }
     uint32_t got = 0;
-    if (want) run.fault = run.context.session.read_archive(buffer, want, &got);
+    if (run.cancelled && run.cancelled->load(std::memory_order_relaxed)) return 0;
+    if (want) run.fault = run.data_source ? run.data_source->read(buffer, want, &got)
+                                          : run.context.session.read_archive(buffer, want, &got);
     if (run.fault) return 0;
     m.packed_left -= got;
     if (m.decrypting) decrypt_buffer(run.keys, buffer, got);

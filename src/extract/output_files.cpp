@@ -8,9 +8,11 @@
 #include "extract/device_names.h"
 #include "extract/extract_run.h"
 #include "extract/front_end.h"
+#include "extract/member_pipeline.h"
 #include "extract/run_host.h"
 #include "options/option_settings.h"
 #include "platform/fs.h"
+#include "platform/sys_errors.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -35,6 +37,8 @@ uint32_t output_attributes(const CentralEntry& entry, uint32_t mask) {
 void open_output(ExtractRun& run, uint32_t attributes) {
     run.output.reset(new (std::nothrow) FileStream(run.member.display_name, fs::kGenericWrite, 0,
                                                    fs::kCreateAlways, attributes, 0, false));
+    run.member.new_file = run.output && run.output->is_open() && fs::fs_last_error() != sys::ERROR_ALREADY_EXISTS_CODE;
+    run.member.created_attributes = attributes;
 }
 
 bool output_open(const ExtractRun& run) { return run.output && run.output->is_open(); }
@@ -185,6 +189,9 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
     if (!join_path(m.output_path, run.base_directory, leaf)) m.name_cut = true;
     m.display_name = m.output_path;
 
+    // The earlier members whose files this path meets are done with them before this
+    // one looks at the disk: what exists is then what one thread would find.
+    if (run.order) run.order->finish_file(m.display_name);
     if (m.is_directory) {
         if (settings.Path == 0) return Fault();
         // Looked up without its final "/", which not every system accepts in a lookup.
@@ -194,24 +201,43 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
         if (n > 1 && bare[n - 1] == '/') bare[n - 1] = '\0';
         fs::FileInfo info;
         if (exists(bare, &info) && (info.attributes & fs::kAttrDirectory)) return Fault();
-    } else if (!keep_apart_from_earlier_members(run) || !apply_overwrite_rules(run, entry)) {
-        return Fault();
+    } else {
+        if (!keep_apart_from_earlier_members(run) || !apply_overwrite_rules(run, entry)) return Fault();
     }
 
     run.output.reset();
-    if (!m.is_directory) open_output(run, attributes);
-    if (m.is_directory || (!output_open(run) && settings.Path == 1)) {
+    if (m.is_directory) {
         make_directories(run, entry, settings.Mask);
-        if (!m.is_directory) open_output(run, attributes);
-    }
-    if (m.is_directory || output_open(run)) {
-        if (!m.is_directory && !run.output_names.remember(m.display_name)) return Fault(ErrorCode::OutOfMemory);
         *ready = true;
         return Fault();
     }
+    if (run.create_in_finish) {
+        // The worker makes the file; later members of this name wait for it.
+        if (!run.output_names.remember(m.display_name)) return Fault(ErrorCode::OutOfMemory);
+        m.create_pending = true;
+        m.created_attributes = attributes;
+        *ready = true;
+        return Fault();
+    }
+    if (!create_output(run, entry, attributes)) return Fault();
+    if (!run.output_names.remember(m.display_name)) return Fault(ErrorCode::OutOfMemory);
+    *ready = true;
+    return Fault();
+}
+
+bool create_output(ExtractRun& run, const CentralEntry& entry, uint32_t attributes) {
+    const OptionSettings& settings = run.context.settings;
+    MemberState& m = run.member;
+    open_output(run, attributes);
+    if (!output_open(run) && settings.Path == 1) {
+        make_directories(run, entry, settings.Mask);
+        open_output(run, attributes);
+    }
+    m.made_file = output_open(run);
+    if (m.made_file) return true;
     run.output.reset();
     run.context.host.warning(WarningCode::CannotCreate, m.display_name);
-    return Fault();
+    return false;
 }
 
 Fault open_print_device(ExtractRun& run) {
@@ -230,6 +256,7 @@ Fault open_print_device(ExtractRun& run) {
 }
 
 void discard_partial_output(ExtractRun& run) {
+    if (kMemberWorkers) abandon_member_workers(run);
     bool had_file = output_open(run) && run.context.settings.command == CommandExtract && !run.member.is_directory;
     run.output.reset();
     if (had_file) fs::fs_delete(run.member.display_name);

@@ -5,6 +5,7 @@
 #include "extract/archive_session.h"
 #include "extract/authenticity.h"
 #include "extract/extract_run.h"
+#include "extract/member_pipeline.h"
 #include "extract/run_host.h"
 #include "options/option_settings.h"
 #include "options/sort_members.h"
@@ -30,12 +31,16 @@ Fault run_extraction(ExtractRun& run) {
 
     join_path(run.base_directory, context.destination, "");
     end_with_slash(run.base_directory);
-    if (!obtain(run.work, run.work_size)) return Fault(ErrorCode::ExtractBuffers);
-    // Cleared once, so that a distance reaching before a member's output can only ever
-    // copy bytes of this archive, never uninitialised memory.
-    if (!obtain(run.window, run.window_size)) return Fault(ErrorCode::ExtractBuffers);
-    std::memset(run.window.get(), 0, run.window_size);
-    if (!obtain(run.input, run.input_size)) return Fault(ErrorCode::ExtractBuffers);
+    uint32_t threads = member_threads(run);
+    // Workers bring their own buffers; the run's own are for one thread.
+    if (!kMemberWorkers || threads < 2 || !start_member_workers(run, threads)) {
+        if (!obtain(run.work, run.work_size)) return Fault(ErrorCode::ExtractBuffers);
+        // Cleared once, so that a distance reaching before a member's output can only
+        // ever copy bytes of this archive, never uninitialised memory.
+        if (!obtain(run.window, run.window_size)) return Fault(ErrorCode::ExtractBuffers);
+        std::memset(run.window.get(), 0, run.window_size);
+        if (!obtain(run.input, run.input_size)) return Fault(ErrorCode::ExtractBuffers);
+    }
 
     OptionSettings& settings = context.settings;
     int32_t s = settings.SortExtract;
@@ -48,9 +53,13 @@ Fault run_extraction(ExtractRun& run) {
         const CentralEntry& entry = entries[backwards ? n - 1 - i : i];
         if (!select_member(context, entry) || !check_extract_mode(run, entry)) continue;
         bool stop = false;
-        if (Fault fault = extract_member(run, entry, &stop)) return fault;
+        Fault fault = kMemberWorkers && run.pipeline ? extract_member_in_turn(run, entry, &stop)
+                                                     : extract_member(run, entry, &stop);
+        if (fault) return fault;
         if (stop) break;
     }
+    if (kMemberWorkers && run.pipeline)
+        if (Fault fault = finish_member_workers(run)) return fault;
     return av_verify(archive.authenticity(), context.host);
 }
 

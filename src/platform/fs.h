@@ -88,6 +88,10 @@ bool fs_long_names();
 
 // Sets the file's attribute bits; 0/1.
 int fs_set_attributes(const char* name, uint32_t attributes);
+// True when a file that fs_open has just made (kCreateAlways, and fs_last_error() then
+// not ERROR_ALREADY_EXISTS: no file of that name was there) with the attributes given
+// already has what fs_set_attributes(wanted) would give it: that call can be left out.
+bool fs_new_file_has_attributes(uint32_t given, uint32_t wanted);
 // Sets the last-write time of an open file from a DOS stamp (local time); 0/1.
 int fs_set_time(Handle h, uint32_t dos_stamp);
 // Removes a file; 0/1.

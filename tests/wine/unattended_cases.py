@@ -238,6 +238,30 @@ class Passive(UnattendedTest):
         self.assertEqual(sorted(os.listdir(target)), names)
 
 
+class SilentThreads(UnattendedTest):
+    """/threads=N: the same tree and the same lines with one, four and sixteen threads;
+    a count that is no number is an unknown switch."""
+
+    def test_same_tree_with_any_count(self):
+        files = {"d%d/f%03d.txt" % (i % 6, i): (b"line %d\r\n" % i) * (i * 37 % 400 + 1) for i in range(240)}
+        files["big.bin"] = bytes(range(256)) * 12000
+        source = self.tree("many", files)
+        sfx = self.make_sfx(source)
+        outputs = []
+        for n in (1, 4, 16):
+            target = self.path("out%d" % n)
+            status, output = self.run_sfx(sfx, "/silent", "/threads=%d" % n, "/dest=" + winpath(target))
+            self.assertEqual(status, 0, output)
+            self.assertTreesEqual(source, target)
+            outputs.append(output)
+        self.assertIn("f239.txt  OK", outputs[0])
+        self.assertEqual(outputs[1], outputs[0])
+        self.assertEqual(outputs[2], outputs[0])
+        status, output = self.run_sfx(sfx, "/silent", "/threads=many")
+        self.assertEqual(status, 3)
+        self.assertIn("/threads=many", output)
+
+
 class Bootstrapper(UnattendedTest):
     """--temp-run: extracted into a fresh folder under %TEMP%, the command run there and
     waited for, the folder removed, the command's status returned."""

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/run_command.h"
+
 // Short lines without columns: a message box wraps long ones and draws them in a
 // proportional font.
 const char kSwitchesUsage[] =
@@ -18,6 +20,7 @@ const char kSwitchesUsage[] =
     "/log=FILE: append the member lines and messages\n"
     "/noactions: no program groups, extensions, program\n"
     "/run: run the configured program even when silent\n"
+    "/threads=N: decode members on N threads (1: one)\n"
     "/? or /help: this text\n"
     "\n"
     "Exit status:\n"
@@ -133,6 +136,9 @@ void parse_switches(const char* line, SfxSwitches& s) {
             known = take(s.password_file);
         } else if (same(name, "log")) {
             known = take(s.log);
+        } else if (same(name, "threads")) {
+            char count[kPathMax];
+            known = take(count) && (s.threads = member_thread_count(count)) != 0;
         } else {
             known = false;
         }

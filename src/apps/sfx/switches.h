@@ -16,6 +16,8 @@ struct SfxSwitches {
     bool run = false;
     // 0: the configured policy; 'A': /overwrite; 'V': /never.
     char overwrite = 0;
+    // /threads=N: threads that decode members (1 to 999); 0: one per processor.
+    unsigned threads = 0;
     char dest[kPathMax] = {};
     char password_file[kPathMax] = {};
     char log[kPathMax] = {};

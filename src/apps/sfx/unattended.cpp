@@ -166,6 +166,7 @@ int extract_unattended(const SfxSwitches& s, char* dest, bool actions) {
         read_password_file(s.password_file, std::strchr(list[last], '=') + 1);
     }
     parse_option_list(list);
+    set_member_threads(s.threads);
 
     ProgressWindow progress;
     if (s.mode != SfxSwitches::Mode::Silent) {

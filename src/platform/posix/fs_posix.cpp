@@ -169,12 +169,14 @@ Handle fs_open(const char* name, uint32_t access, uint32_t /*share*/, uint32_t d
     // Most files an extraction creates are new: one exclusive create then does it all,
     // with no read-only or directory check needed for a file that did not exist. Any
     // failure takes the general path below, which decides as it always has.
+    bool replaces = false;
     if (disposition == kCreateAlways && writes) {
         int fd = ::open(path.c_str(), flags | O_EXCL, mode);
         if (fd >= 0) {
             posix::set_error(sys::ERROR_SUCCESS_CODE);
             return fd;
         }
+        replaces = errno == EEXIST;
     }
     // Windows refuses write access to a read-only file whoever asks; root here would be
     // let in, so the file's mode decides, not only the open's result.
@@ -195,7 +197,8 @@ Handle fs_open(const char* name, uint32_t access, uint32_t /*share*/, uint32_t d
         posix::set_error(sys::ERROR_ACCESS_DENIED_CODE);
         return kInvalidHandle;
     }
-    posix::set_error(sys::ERROR_SUCCESS_CODE);
+    // As Windows reports a file that CREATE_ALWAYS replaced.
+    posix::set_error(replaces ? sys::ERROR_ALREADY_EXISTS_CODE : sys::ERROR_SUCCESS_CODE);
     return fd;
 }
 
@@ -432,6 +435,11 @@ int fs_set_attributes(const char* name, uint32_t attributes) {
         return 1;
     }
     return 0;
+}
+
+// A new file's mode came from the read-only bit, the only one fs_set_attributes reads.
+bool fs_new_file_has_attributes(uint32_t given, uint32_t wanted) {
+    return (given & kAttrReadOnly) == (wanted & kAttrReadOnly);
 }
 
 int fs_set_time(Handle h, uint32_t dos_stamp) {

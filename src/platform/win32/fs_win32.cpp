@@ -50,7 +50,10 @@ Handle fs_open(const char* name, uint32_t access, uint32_t share, uint32_t dispo
     WideText wide(name);
     if (disposition == CREATE_ALWAYS && (access & GENERIC_WRITE)) {
         HANDLE h = CreateFileW(wide, access, share, nullptr, CREATE_NEW, flags_and_attributes, nullptr);
-        if (h != INVALID_HANDLE_VALUE) return reinterpret_cast<Handle>(h);
+        if (h != INVALID_HANDLE_VALUE) {
+            SetLastError(ERROR_SUCCESS);
+            return reinterpret_cast<Handle>(h);
+        }
     }
     // A read-only file is never opened for writing, whatever the system's own check
     // lets through (Wine run by root would): the attribute decides, as on Windows.
@@ -162,6 +165,15 @@ bool fs_long_names() { return g_long_names; }
 
 int fs_set_attributes(const char* name, uint32_t attributes) {
     return SetFileAttributesW(WideText(name), attributes) ? 0 : 1;
+}
+
+// A file made new carries the attributes it was created with, and the archive bit,
+// which the system adds: the same when they are read-only, hidden, system and archive
+// only, archive among them.
+bool fs_new_file_has_attributes(uint32_t given, uint32_t wanted) {
+    constexpr uint32_t kPlain = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE;
+    return given == wanted && (wanted & FILE_ATTRIBUTE_ARCHIVE) && (wanted & ~kPlain) == 0;
 }
 
 int fs_set_time(Handle h, uint32_t dos_stamp) {

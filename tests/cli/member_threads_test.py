@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""qvsfx-cli with --threads=1, 4 and 16 on a table of archives: many small files, a large
+deflate member, Deflate64, stored members, a member with a damaged CRC in the middle, a
+damaged archive, members that raise warnings. Every run must show the same lines and
+warnings in the same order, end with the same status and leave the same tree (contents
+and times). Runs the native program, or the Windows one under Wine when a runner is
+given.
+
+    member_threads_test.py QVSFX_CLI [WINE_RUN]
+"""
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
+WINE_RUN = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
+THREADS = (1, 4, 16)
+STAMP = (2019, 7, 8, 9, 10, 12)
+
+
+def text(rng, size):
+    words = [b"alpha", b"beta", b"gamma", b"delta", b"\n", b" ", b"0123", b"zz"]
+    out = bytearray()
+    while len(out) < size:
+        out += rng.choice(words)
+    return bytes(out[:size])
+
+
+def write_zip(path, members, method=zipfile.ZIP_DEFLATED):
+    """members: (name, data) pairs, or (ZipInfo, data)."""
+    with zipfile.ZipFile(path, "w", method) as z:
+        for name, data in members:
+            info = name if isinstance(name, zipfile.ZipInfo) else zipfile.ZipInfo(name, STAMP)
+            if not isinstance(name, zipfile.ZipInfo):
+                info.compress_type = method
+            z.writestr(info, data)
+
+
+def small_files(rng, count):
+    return [("d%d/f%04d.txt" % (i % 9, i), text(rng, rng.randint(0, 9000))) for i in range(count)]
+
+
+def member_offsets(path, name):
+    """Where the named member's local header and its data start."""
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo(name)
+    with open(path, "rb") as f:
+        f.seek(info.header_offset)
+        local = f.read(30)
+    name_length, extra_length = struct.unpack("<HH", local[26:30])
+    return info.header_offset, info.header_offset + 30 + name_length + extra_length
+
+
+def patch(path, offset, data):
+    with open(path, "r+b") as f:
+        f.seek(offset)
+        f.write(data)
+
+
+class MemberThreads(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="qvsfx-threads-")
+        rng = random.Random(16)
+        cls.archives = {}
+
+        def add(key, members, method=zipfile.ZIP_DEFLATED):
+            path = os.path.join(cls.work, key + ".zip")
+            write_zip(path, members, method)
+            cls.archives[key] = path
+            return path
+
+        add("many", small_files(rng, 500))
+        big = text(rng, 6 << 20) + os.urandom(1 << 20)
+        add("large", small_files(rng, 20)[:10] + [("big.bin", big)] + small_files(rng, 20)[10:])
+        add("stored", small_files(rng, 120), zipfile.ZIP_STORED)
+        # A stored member in the middle whose data no longer matches its CRC-32.
+        crc = add("crc", small_files(rng, 60), zipfile.ZIP_STORED)
+        _, at = member_offsets(crc, "d3/f0030.txt")
+        patch(crc, at, b"#")
+        # A damaged local header in the middle: the run ends there.
+        damaged = add("damaged", small_files(rng, 60))
+        header, _ = member_offsets(damaged, "d3/f0030.txt")
+        patch(damaged, header, b"PK\x09\x09")
+        # Warnings among good members: a path that leaves the destination, a member
+        # that needs a newer version, an unknown method; their order is the archive's.
+        warned = add("warnings", small_files(rng, 40))
+        with zipfile.ZipFile(warned, "a") as z:
+            z.writestr(zipfile.ZipInfo("../evil.txt", STAMP), b"evil")
+            newer = zipfile.ZipInfo("newer.txt", STAMP)
+            z.writestr(newer, b"new")
+            z.writestr(zipfile.ZipInfo("after.txt", STAMP), b"after")
+        with open(warned, "rb") as f:
+            blob = bytearray(f.read())
+        # The version needed of newer.txt's central header: 6.3.
+        at = blob.rfind(b"newer.txt")
+        central = blob.rfind(b"PK\x01\x02", 0, at)
+        struct.pack_into("<H", blob, central + 6, 63)
+        with open(warned, "wb") as f:
+            f.write(bytes(blob))
+        # Members whose files cannot be made, among others: a folder whose name is an
+        # earlier member's file, a file whose name is an earlier member's folder.
+        add("blocked", small_files(rng, 30)[:15] + [("x", b"a file"), ("x/y.txt", b"no room"), ("z.txt", b"z"),
+                                                   ("w/v.txt", b"v" * 70000), ("w", b"no room")] +
+            small_files(rng, 30)[15:])
+        # Deflate64 from 7-Zip, many members.
+        source = os.path.join(cls.work, "deflate64-source")
+        for name, data in small_files(rng, 80) + [("big.txt", text(rng, 3 << 20))]:
+            os.makedirs(os.path.dirname(os.path.join(source, name)) or source, exist_ok=True)
+            with open(os.path.join(source, name), "wb") as f:
+                f.write(data)
+        d64 = os.path.join(cls.work, "deflate64.zip")
+        made = subprocess.run(["7z", "a", "-tzip", "-mm=Deflate64", "-mx=5", d64, "."], cwd=source,
+                              capture_output=True)
+        if made.returncode == 0:
+            cls.archives["deflate64"] = d64
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def run_cli(self, cwd, *args):
+        command = ([WINE_RUN] if WINE_RUN else []) + [CLI] + list(args)
+        r = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        return r.returncode, r.stdout.replace(b"\r\n", b"\n"), r.stderr.replace(b"\r\n", b"\n")
+
+    def tree(self, root):
+        found = {}
+        for r, dirs, files in os.walk(root):
+            for d in dirs:
+                found[os.path.relpath(os.path.join(r, d), root) + "/"] = None
+            for name in files:
+                p = os.path.join(r, name)
+                with open(p, "rb") as f:
+                    found[os.path.relpath(p, root)] = (f.read(), int(os.stat(p).st_mtime))
+        return found
+
+    def same_for_every_count(self, key, *options):
+        """Runs the archive with each thread count in a fresh folder; returns the first
+        run's status, lines and tree after checking that every other run matches."""
+        first = None
+        for n in THREADS:
+            cwd = os.path.join(self.work, "%s-%d" % (key, n))
+            shutil.rmtree(cwd, ignore_errors=True)
+            os.makedirs(cwd)
+            # Relative: under Wine a path that starts with "/" would read as an option.
+            archive = os.path.relpath(self.archives[key], cwd)
+            status, out, err = self.run_cli(cwd, "--threads=%d" % n, *options, archive)
+            got = (status, out, err, self.tree(cwd))
+            if first is None:
+                first = got
+            else:
+                self.assertEqual(got[0], first[0], "%s: status with %d threads" % (key, n))
+                self.assertEqual(got[1].decode(errors="replace").splitlines(),
+                                 first[1].decode(errors="replace").splitlines(), "%s: lines, %d threads" % (key, n))
+                self.assertEqual(got[2], first[2], "%s: messages with %d threads" % (key, n))
+                self.assertEqual(sorted(got[3]), sorted(first[3]), "%s: names with %d threads" % (key, n))
+                self.assertEqual(got[3], first[3], "%s: contents or times with %d threads" % (key, n))
+        return first
+
+    def test_archives(self):
+        # (archive, options, expected status, files expected in the tree or None)
+        table = [
+            ("many", ["-directories", "-overwrite"], 0, 500),
+            ("large", ["-directories", "-overwrite"], 0, 21),
+            ("stored", ["-directories", "-overwrite"], 0, 120),
+            ("crc", ["-directories", "-overwrite"], 2, 59),
+            ("damaged", ["-directories", "-overwrite"], 125, 30),
+            ("warnings", ["-directories", "-overwrite"], 1, 41),
+            ("blocked", ["-directories", "-overwrite"], 1, 33),
+            ("many", ["-test"], 0, 0),
+            ("crc", ["-test"], 2, 0),
+        ]
+        if "deflate64" in self.archives:
+            table.append(("deflate64", ["-directories", "-overwrite"], 0, 81))
+        for key, options, status, files in table:
+            with self.subTest(archive=key, options=options):
+                got_status, out, err, tree = self.same_for_every_count(key, *options)
+                self.assertEqual(got_status, status, err)
+                self.assertEqual(len([k for k, v in tree.items() if v is not None]), files, err)
+                if key == "warnings":
+                    # The warnings' place among the member lines is the archive's order.
+                    shown = err.decode().splitlines()
+                    self.assertEqual(len(shown), 2, shown)
+                    self.assertIn("../evil.txt", shown[0])
+                    self.assertIn("newer.txt", shown[1])
+
+    def test_bad_counts_are_refused(self):
+        for bad in ("--threads=0", "--threads=x", "--threads=", "--threads=1000"):
+            status, _, err = self.run_cli(self.work, bad, "-test", "many.zip")
+            self.assertEqual(status, 3, bad)
+            self.assertIn(bad.encode(), err)
+
+
+if __name__ == "__main__":
+    unittest.main()
