@@ -151,7 +151,8 @@ def extraction(work, rounds, lines):
     threads = min(len(os.sched_getaffinity(0)), 16)
     lines.append("## Extraction (one thread and all cores)\n")
     lines.append("Each tool extracts the whole archive into an empty folder (made afresh before every "
-                 "extraction, outside the timing). `qvsfx-cli -overwrite --dest=DIR` on one thread "
+                 "extraction, outside the timing). `qvsfx-cli -overwrite -DIRECTORIES --dest=DIR` (the folders "
+                 "recreated, as the other tools do) on one thread "
                  "(`--threads=1`) and on all cores (its default: one thread per processor, here %d), "
                  "`unzip -o -q -d DIR`, "
                  "`7z x -y -oDIR` (7-Zip 16.02; it decodes on one thread here), `bsdtar -xf ARCHIVE -C DIR` "
@@ -168,8 +169,8 @@ def extraction(work, rounds, lines):
     for name in ("deflate.zip", "deflate64.zip", "stored.zip", "small.zip"):
         a = archives[name]
         tools = {
-            "qvsfx1": [CLI, "-overwrite", "--threads=1", "--dest=" + out, a],
-            "qvsfx": [CLI, "-overwrite", "--dest=" + out, a],
+            "qvsfx1": [CLI, "-overwrite", "-DIRECTORIES", "--threads=1", "--dest=" + out, a],
+            "qvsfx": [CLI, "-overwrite", "-DIRECTORIES", "--dest=" + out, a],
             "unzip": ["unzip", "-o", "-q", a, "-d", out],
             "7z": ["7z", "x", "-y", "-bd", "-o" + out, a],
             "bsdtar": None if name == "deflate64.zip" else ["bsdtar", "-xf", a, "-C", out],
