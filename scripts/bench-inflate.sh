@@ -2,7 +2,12 @@
 # Measures the inflater against zlib and libdeflate, natively and in the 32-bit Windows
 # build under Wine, and writes the tables to docs/inflate-benchmark.md.
 #
-#   scripts/bench-inflate.sh [--runs N] [--native-only] [--no-doc]
+#   scripts/bench-inflate.sh [--runs N] [--native-only] [--no-doc] [--i686-peers]
+#
+# --i686-peers also builds the benchmark program as a 32-bit x86 Linux program (g++ -m32,
+# with Debian's i386 zlib and libdeflate, installed here if missing) and runs it, so that
+# libdeflate's decoder, zlib's and the product's 32-bit decoder are measured in the same
+# rounds on 32-bit x86: the bound for the Windows build, which has no libdeflate.
 #
 # The corpus is made from files on this machine, about 8 MB per class: text (Vim's
 # manuals, licences), source code (C and C++ headers), binaries (programs and shared
@@ -15,12 +20,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=7
 native_only=0
 write_doc=1
+i686_peers=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --native-only) native_only=1; shift ;;
     --no-doc) write_doc=0; shift ;;
-    *) echo "usage: $0 [--runs N] [--native-only] [--no-doc]" >&2; exit 2 ;;
+    --i686-peers) i686_peers=1; shift ;;
+    *) echo "usage: $0 [--runs N] [--native-only] [--no-doc] [--i686-peers]" >&2; exit 2 ;;
   esac
 done
 
@@ -110,6 +117,13 @@ if [ $native_only -eq 0 ]; then
   echo "$win"
 fi
 
+i686=""
+if [ $i686_peers -eq 1 ]; then
+  i686=$("$here/scripts/bench-inflate-i686.sh" "$corpus" "$runs")
+  echo "i686 Linux (32-bit x86, libdeflate and zlib as peers):"
+  echo "$i686"
+fi
+
 if [ $write_doc -eq 1 ]; then
   doc=$here/docs/inflate-benchmark.md
   mkdir -p "$here/docs"
@@ -192,6 +206,18 @@ TEXT
       echo "### Windows build (i686, 32-bit bit buffer), under Wine"
       echo
       echo "$win"
+    fi
+    if [ -n "$i686" ]; then
+      echo
+      echo "### 32-bit x86 Linux build (i686, 32-bit bit buffer), with libdeflate"
+      echo
+      echo "The same program built with g++ -m32 (the product's sources at -O2, not position-"
+      echo "independent, as in the Windows build) against Debian's i386 zlib"
+      echo "$(dpkg-query -W -f='${Version}' zlib1g-dev:i386 2>/dev/null) and libdeflate"
+      echo "$(dpkg-query -W -f='${Version}' libdeflate-dev:i386 2>/dev/null) (static, as shipped); libd/zlib is"
+      echo "libdeflate over zlib, the bound for the Windows build's ratio."
+      echo
+      echo "$i686"
     fi
   } > "$doc"
   echo "wrote $doc"
