@@ -3,7 +3,10 @@
 # (made by scripts/bench-inflate.sh), with libdeflate's decoder beside zlib's and the
 # product's: the Windows build has no libdeflate to measure against, and this measures
 # what 32-bit x86 allows on this machine. Prints the benchmark's table with one more
-# column, libdeflate over zlib.
+# column, libdeflate over zlib, twice: libdeflate as it chooses on this processor (its
+# decoder compiled for BMI2 where the processor has it), then with its generic decoder
+# (bench/libdeflate_no_bmi2.cpp), the one that compares with the product's decoder,
+# which uses no BMI2.
 #
 #   scripts/bench-inflate-i686.sh CORPUS [RUNS]
 #
@@ -33,10 +36,19 @@ out=$here/build/i686-linux
 mkdir -p "$out"
 g++ -m32 -O2 -fno-pie -no-pie -std=c++20 -Wall -Wextra -DQVSFX_BENCH_LIBDEFLATE=1 -I"$here/src" \
   "$here/bench/inflate_bench.cpp" "$here"/src/inflate/*.cpp "$here/src/common/crc32.cpp" \
-  "$here/src/common/crc32_pclmul.cpp" -o "$out/qvsfx-inflate-bench" -Wl,-Bstatic -lz -ldeflate -Wl,-Bdynamic
+  "$here/src/common/crc32_pclmul.cpp" "$here/bench/libdeflate_no_bmi2.cpp" -o "$out/qvsfx-inflate-bench" -Wl,-Bstatic -lz -ldeflate -Wl,-Bdynamic
 
 # The benchmark's table, and libdeflate over zlib (columns 6 and 8 of each row).
-"$out/qvsfx-inflate-bench" "$corpus" "$runs" | awk -F'|' '
-  /^\|--/ { print $0 "----------:|"; next }
-  $2 ~ /class/ { print $0 " libd/zlib |"; next }
-  { r = ($6 + 0 > 0 && $8 + 0 > 0) ? sprintf("%.2f", $8 / $6) : "-"; printf "%s %9s |\n", $0, r }'
+run() {
+  "$out/qvsfx-inflate-bench" "$corpus" "$runs" | awk -F'|' '
+    /^\|--/ { print $0 "----------:|"; next }
+    $2 ~ /class/ { print $0 " libd/zlib |"; next }
+    { r = ($6 + 0 > 0 && $8 + 0 > 0) ? sprintf("%.2f", $8 / $6) : "-"; printf "%s %9s |\n", $0, r }'
+}
+echo "libdeflate as it chooses (BMI2 where the processor has it):"
+echo
+run
+echo
+echo "libdeflate's generic decoder (no BMI2), in a second run:"
+echo
+QVSFX_BENCH_LIBDEFLATE_NO_BMI2=1 run
