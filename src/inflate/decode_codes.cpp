@@ -216,23 +216,36 @@ bool InflateState::decode_fast() {
         // The root entry of the next code is carried from one iteration to the next
         // when it was looked up with bits of the stream: a refill leaves all 32 bits the
         // stream's, so after one code of up to 15 bits the next 11 still are.
+        // A code of one symbol, symbol 0 with more than 11 bits, decodes its unused bit
+        // patterns as that literal from the root table (see decode_tables.h); such a
+        // block goes by careful steps, so that here a root literal has at most 11 bits.
+        const uint32_t unused_pattern = work->litlen[1];
+        if ((unused_pattern & kEntryLiteral) && codeword_bits(unused_pattern) > kLitlenRootBits) {
+            decode_careful_step(ended);
+            return ended;
+        }
         refill();
         uint32_t e = root_entry();
         do {
-            // At least 24 bits are held here.
-            e = resolve(e);
+            // At least 24 bits are held here, and all 32 are the stream's.
             if (e & kEntryLiteral) {
+                // A literal of the root table has a code of at most 11 bits, so at least
+                // 13 are still held after it: enough for a second one from the root
+                // table, whatever its length. The entry after that needs a refill first.
                 literal(e);
-                // A second literal when its code is among the bits still held (bits not
-                // held are the stream's next bits or 0, which decides right for any code
-                // that ends within the held bits); the entry after it needs a refill first.
-                if ((e & kEntryLiteral) && codeword_bits(e) <= held()) {
+                if (e & kEntryLiteral) {
                     consume_entry(e);
                     *out++ = static_cast<uint8_t>(e >> 16);
                     refill();
                     e = root_entry();
                     continue;
                 }
+                refill();
+                continue;
+            }
+            e = resolve(e);
+            if (e & kEntryLiteral) {  // a literal of a subtable, 12 to 15 bits
+                literal(e);
                 refill();
                 continue;
             }
@@ -270,9 +283,9 @@ bool InflateState::decode_fast() {
                 distance = (d >> 16) + static_cast<uint32_t>(bitbuf & kLowMask.mask[extra_bits(d)]);
                 consume(extra_bits(d));
             }
+            copy(distance, length);
             refill();
             e = root_entry();
-            copy(distance, length);
         } while (in < in_limit && out < out_limit);
     }
     if (out >= lap_end_) out = full_flush(out);

@@ -3,7 +3,10 @@
 // damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/crc32.h"
+#include "common/messages.h"
 #include "inflate_test_support.h"
 #include "reference_inflate.h"
 
@@ -167,6 +170,30 @@ TEST(InflateDifferential, DamagedStreamsBehaveExactlyAsTheReference) {
                                          "round " + std::to_string(round) + (plain ? " method 8" : " method 9") +
                                              ", input " + std::to_string(input_size),
                                          window);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InflateDifferential, ALongSoleLiteralCodeDecodesEveryPatternAsTheReference) {
+    // A literal/length code of symbol 0 alone with 12 or 13 bits: the patterns it does
+    // not reach decode as that literal from the root table, longer than any root code
+    // of a complete code (two of them pass the 24 bits the 32-bit loop holds), over
+    // thousands of bytes (through the fast loop) until the data runs out. Nothing is
+    // written then; the window holds the zeros.
+    const std::string window = test::random_bytes(kInflateWindowSize, 43);
+    for (uint8_t bits : {12, 13}) {
+        std::vector<uint8_t> litlen(257, 0), dist(1, 1);
+        litlen[0] = bits;
+        std::string stream = test::BitWriter().dynamic_header(true, litlen, dist).str() + test::random_bytes(6000, bits);
+        const test::Decoded mine = decode(inflate_member, stream, true, kInflateInputSize, window);
+        EXPECT_EQ(mine.result, static_cast<int>(WarningCode::UnexpectedEnd)) << int(bits);
+        EXPECT_GT(std::count(mine.window.begin(), mine.window.end(), '\0'), 6000 * 8 / 15) << int(bits);
+        for (uint32_t input_size : {13u, 4096u, kInflateInputSize})
+            expect_same_as_reference(stream, true, input_size,
+                                     std::to_string(bits) + " bits, input " + std::to_string(input_size), window);
     }
 }
 
