@@ -133,7 +133,8 @@ if [ $write_doc -eq 1 ]; then
     echo "\`scripts/bench-inflate.sh\` builds \`bench/qvsfx-inflate-bench\` in the native and the win32"
     echo "presets (with \`-DQVSFX_BENCH=ON\`), makes the corpus from files on the machine (see the"
     echo "script), and runs the program natively and under Wine. Options: \`--runs N\` (rounds, default"
-    echo "7), \`--native-only\`, \`--no-doc\` (do not rewrite this file). A run takes a few minutes."
+    echo "7), \`--native-only\`, \`--no-doc\` (do not rewrite this file), \`--i686-peers\` (below). A run takes"
+    echo "a few minutes."
     echo
     echo "Figures are megabytes of output per second, medians of interleaved rounds. The product's"
     echo "decoder (qvsfx) reads through the run's 61,440-byte input buffer and writes its window"
@@ -192,6 +193,32 @@ computed rather than loaded from a table (0.99x); for the 32-bit build GCC's
 and a literal's code length taken from its total bits (0.98x). Not tried: two 64 KiB
 laps used in turn, which would save the window's copy at each full flush (1.7 per cent
 at most, above) for a test of the distance per match.
+
+The 32-bit build against libdeflate on 32-bit x86. Debian has no libdeflate for MinGW,
+so `--i686-peers` also builds the benchmark program as a 32-bit x86 Linux program
+(`scripts/bench-inflate-i686.sh`: g++ -m32, the product's sources at -O2 and not
+position-independent, as in the Windows build, with Debian's i386 zlib and libdeflate)
+and runs it twice: with libdeflate as it chooses (its decoder compiled for BMI2, which
+this processor has), then with libdeflate's generic decoder (`bench/libdeflate_no_bmi2.cpp`),
+the fair peer for the product's decoder, which uses no BMI2. Over the whole corpus (all,
+method 8; interleaved medians) libdeflate decodes at 2.21x to 2.28x zlib with BMI2 and
+at 1.98x to 2.03x with its generic decoder, memory to memory, while the product's
+32-bit decoder, through the run's buffers, is at 1.71x to 1.79x (0.86 to 0.89 of the
+generic decoder). So 2.0x zlib on 32-bit x86 is libdeflate's own pace without BMI2: the
+target lies at that bound, and the product would have to match libdeflate's generic
+decoder while paying the run's copies (above). Under Wine the Windows build measures
+1.7x to 1.8x zlib. Measured for the 32-bit loop with a program that links the old and
+the new loop and times them in alternate rounds under Wine (medians, in both link
+orders, which differ by up to 2 per cent): kept, a root literal tested before the
+subtable step and a second root literal taken without a test of the bits held (root
+codes have at most 11 bits, so two fit in the 24 held; a block whose only code is
+symbol 0 with more bits, whose unused patterns are root literals of that length, goes
+by careful steps), and the match copied before the refill: +1.2 per cent together.
+Tried and not kept: an inner loop of literals (0.995x), the two limits folded into one
+bound of the output computed from both (0.95x), the distance's root entry looked up
+beside the length (0.975x), the loop compiled for BMI2 (0.97x), and the second literal
+with its test of the bits held (1.00x). GCC spills the bit buffer or the output pointer
+in each of them; with seven registers its allocation moves with every change.
 TEXT
     echo
     echo "## Last result ($(date -u +%Y-%m-%d))"
