@@ -134,6 +134,10 @@ echo "ok: qvsfx-make round trip of 100,000 files (qvsfx-cli peak memory $(cat "$
 (cd many && zip -qr ../many-zip.zip .)
 (cd many && 7z a -tzip ../many-7z.zip . > /dev/null)
 for input in many-zip.zip many-7z.zip; do
+  python3 -c "
+import sys
+with open(sys.argv[1], 'rb') as f: f.seek(-98, 2); sys.exit(f.read(4) != b'PK\\x06\\x06')
+" "$input" || { echo "FAILED: $input has no Zip64 end record"; exit 1; }
   "$make" -q -o wrapped.exe "$input" || { echo "FAILED: qvsfx-make $input"; exit 1; }
   unzip -t wrapped.exe > t.log 2>&1 && grep -q "No errors" t.log || { tail -5 t.log; echo "FAILED: unzip -t, $input wrapped"; exit 1; }
   7z t wrapped.exe > t.log 2>&1 && grep -q "Everything is Ok" t.log || { tail -5 t.log; echo "FAILED: 7z t, $input wrapped"; exit 1; }
