@@ -30,12 +30,15 @@ bool read_at(ZipReader& reader, uint64_t position, void* buffer, uint32_t count)
     return !reader.read_archive_exact(buffer, count);
 }
 
-// What the end record says that a self-extractor cannot take, or null. The disks come
-// from the Zip64 end record when the archive has one.
+// What the end records say that a self-extractor cannot take, or null: a disk other
+// than the first in the Zip64 end record, or in the traditional one where it is not all
+// ones (which leaves the number to the Zip64 record).
 const char* unsupported(ZipReader& reader) {
     const uint8_t* e = reader.end_record();
     const DirectoryPlace& place = reader.directory_place();
-    if (place.disk != 0 || place.directory_disk != 0 ||
+    auto other_disk = [](uint16_t disk) { return disk != 0 && disk != zip::kZip64Marker16; };
+    if (place.disk != 0 || place.directory_disk != 0 || other_disk(zip::load_le16(e + zip::kEndDisk)) ||
+        other_disk(zip::load_le16(e + zip::kEndDirectoryDisk)) ||
         zip::load_le16(e + zip::kEndEntriesHere) != zip::load_le16(e + zip::kEndEntriesTotal))
         return "%s is a spanned archive; give the whole archive in one file";
     return nullptr;

@@ -369,6 +369,26 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"Zip64, data in front, whole-file offsets", std::string(4444, 'J'), true, 0x0008, "",
                                true}));
 
+// A disk other than the first, in either end record, marks a spanned set: refused, and
+// no output.
+TEST_F(Builder, SpannedArchivesAreRefused) {
+    struct Disks {
+        uint16_t end, directory;
+        bool zip64;
+    };
+    for (Disks d : {Disks{1, 1, false}, Disks{0, 1, false}, Disks{2, 2, true}}) {
+        test::ZipBuilder zip;
+        zip.add("a.txt", "a");
+        zip.end_disk = d.end;
+        zip.directory_disk = d.directory;
+        zip.zip64_end = d.zip64;
+        test::write_file(dir.file("input.zip"), zip.build());
+        settings.input = dir.file("input.zip");
+        EXPECT_FALSE(build()) << d.end << " " << d.directory << " " << d.zip64;
+        EXPECT_FALSE(test::file_exists(settings.output));
+    }
+}
+
 TEST_F(Builder, WrappedCommentCanBeReplaced) {
     test::ZipBuilder zip;
     zip.add("a.txt", "a");
