@@ -436,8 +436,8 @@ Fault MemberPipeline::show_head() {
     return fail(s.result);
 }
 
-// Ends the walk with fault: the workers finish what they hold at once, and every member
-// after the failed one loses its output file, as if it had never started.
+// Ends the walk with fault: the workers finish what they hold at once, and the members
+// after the failed one lose their output files as remove_output says.
 Fault MemberPipeline::fail(Fault fault) {
     failed_ = true;
     fault_ = fault;
