@@ -147,6 +147,12 @@ bool InflateState::decode_fast() {
             d = work->distance[(d >> 16) + low_bits(bitbuf >> kDistanceRootBits, codeword_bits(d))];
         return d;
     };
+    auto next_distance = [&] {  // decodes and consumes a distance; needs 29 bits held
+        const uint32_t d = distance_entry();
+        const uint32_t distance = (d >> 16) + field(d);
+        consume_entry(d);
+        return distance;
+    };
     // Stores the literal of entry `e` and looks up the next root entry into `e`.
     auto literal = [&](uint32_t& e) {
         uint32_t lit = e;
@@ -201,16 +207,22 @@ bool InflateState::decode_fast() {
                     continue;
                 }
                 length = v + 3;
+                if (length > kFastMatchMax) {  // longer than method 8's matches
+                    const uint32_t distance = next_distance();
+                    refill();
+                    e = root_entry();
+                    out = copy_match_general(out, distance, length);
+                    continue;
+                }
             } else {
                 length = (e >> 16) + field(e);
                 consume_entry(e);
             }
-            uint32_t d = distance_entry();
-            uint32_t distance = (d >> 16) + field(d);
-            consume_entry(d);
+            const uint32_t distance = next_distance();
             refill();
             e = root_entry();
-            copy(distance, length);
+            copy_match(out, out - distance, length);
+            out += length;
         } while (in < in_limit && out < out_limit);
     } else {
         // The root entry of the next code is carried from one iteration to the next
