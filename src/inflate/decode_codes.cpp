@@ -190,7 +190,8 @@ bool InflateState::decode_fast() {
                 continue;
             }
             uint32_t length;
-            if (e & (kEntryEnd | kEntryExtra16)) {
+            // (The rare paths out of line, so that a match's usual path runs straight.)
+            if (e & (kEntryEnd | kEntryExtra16)) [[unlikely]] {
                 if (e & kEntryEnd) {
                     consume_entry(e);
                     ended = true;
@@ -221,7 +222,11 @@ bool InflateState::decode_fast() {
             const uint32_t distance = next_distance();
             refill();
             e = root_entry();
-            copy_match(out, out - distance, length);
+            // Most distances are a word or more; their copy goes straight on.
+            if (distance >= kWordBytes) [[likely]]
+                copy_match_far(out, out - distance, length);
+            else
+                copy_match_pattern(out, out - distance, distance, length);
             out += length;
         } while (in < in_limit && out < out_limit);
     } else {
