@@ -219,9 +219,12 @@ bool InflateState::decode_fast() {
                 length = (e >> 16) + field(e);
                 consume_entry(e);
             }
+            // The next root entry before the refill, from the bits the last refill
+            // loaded (at most 21 + 29 of its 64 are consumed), so that its load does
+            // not wait for the refill's.
             const uint32_t distance = next_distance();
-            refill();
             e = root_entry();
+            refill();
             // Most distances are a word or more; their copy goes straight on.
             if (distance >= kWordBytes) [[likely]]
                 copy_match_far(out, out - distance, length);
