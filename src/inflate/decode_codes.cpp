@@ -173,8 +173,8 @@ bool InflateState::decode_fast() {
         refill();
         uint32_t e = root_entry();  // the root entry of the next code, looked up early
         do {
-            // Each path refills before it looks up the next root entry or ends the
-            // iteration, so at least 56 bits are held here.
+            // Each path refills before it ends the iteration, so at least 56 bits are
+            // held here, and all 64 of the buffer are the stream's.
             e = resolve(e);
             if (e & kEntryLiteral) {
                 // Up to three more literals while their codes are in the root table.
