@@ -79,31 +79,17 @@ def tree_bytes(root):
     return total
 
 
-def write_limit(src, out, rounds):
-    """The median time to create, write, date and close the tree's files from memory
-    (os.open with O_CREAT | O_EXCL, os.write, os.utime on the descriptor, os.close; the
-    folders made beforehand, untimed): what an extractor cannot beat on this file system.
-    Python's own cost per call is in it, so the true limit is a little lower still."""
-    files = []
-    for dirpath, _, names in os.walk(src):
-        for n in names:
-            p = os.path.join(dirpath, n)
-            with open(p, "rb") as f:
-                files.append((os.path.relpath(p, src), f.read()))
-    times = []
-    for _ in range(rounds):
-        shutil.rmtree(out, ignore_errors=True)
-        for sub in sorted(set(os.path.dirname(n) for n, _ in files)):
-            os.makedirs(os.path.join(out, sub), exist_ok=True)
-        start = time.perf_counter()
-        for n, data in files:
-            fd = os.open(os.path.join(out, n), os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
-            os.write(fd, data)
-            os.utime(fd, (1700000000, 1700000000))
-            os.close(fd)
-        times.append(time.perf_counter() - start)
-    shutil.rmtree(out, ignore_errors=True)
-    return statistics.median(times)
+def write_limit(work, src, out, rounds):
+    """The median time to create, write, date and close the tree's files from memory, one
+    open (O_CREAT | O_EXCL), write, futimens and close per file, the folders made
+    beforehand and untimed (bench/write_limit.cpp, compiled here): what an extractor
+    cannot beat on this file system."""
+    program = os.path.join(work, "qvsfx-write-limit")
+    if not os.access(program, os.X_OK):
+        subprocess.run(["g++", "-O2", "-std=c++20", os.path.join(HERE, "bench/write_limit.cpp"), "-o", program],
+                       check=True)
+    r = subprocess.run([program, src, out, str(rounds)], check=True, stdout=subprocess.PIPE, text=True)
+    return float(r.stdout)
 
 
 def median_rounds(tools, rounds, prepare=None):
@@ -171,6 +157,8 @@ def extraction(work, rounds, lines):
         tools = {
             "qvsfx1": [CLI, "-overwrite", "-DIRECTORIES", "--threads=1", "--dest=" + out, a],
             "qvsfx": [CLI, "-overwrite", "-DIRECTORIES", "--dest=" + out, a],
+            # Decoding and checking alone, no files: with the write limit, what one thread's time is made of.
+            "qvsfx1test": [CLI, "-test", "--threads=1", a],
             "unzip": ["unzip", "-o", "-q", a, "-d", out],
             "7z": ["7z", "x", "-y", "-bd", "-o" + out, a],
             "bsdtar": None if name == "deflate64.zip" else ["bsdtar", "-xf", a, "-C", out],
@@ -181,7 +169,7 @@ def extraction(work, rounds, lines):
         files = sum(len(f) for _, _, f in os.walk(src))
         q = res["qvsfx1"][0]
         qa = res["qvsfx"][0]
-        limit = limits.setdefault(src, write_limit(src, out, rounds))
+        limit = limits.setdefault(src, write_limit(work, src, out, rounds))
 
         def ratio(peer):
             return "%.2f" % (res[peer][0] / q) if peer in res else "-"
@@ -199,7 +187,8 @@ def extraction(work, rounds, lines):
             limit / qa * 100, peak("qvsfx1"), peak("qvsfx"), peak("unzip"), peak("7z"), peak("bsdtar")))
         summary[name] = {"unzip_1": res["unzip"][0] / q, "unzip_all": res["unzip"][0] / qa, "peak_1": res["qvsfx1"][1],
                          "peak_all": res["qvsfx"][1], "limit_vs_unzip": res["unzip"][0] / limit,
-                         "all_over_limit": qa / limit, "all_vs_1": q / qa, "threads": threads}
+                         "all_over_limit": qa / limit, "all_vs_1": q / qa, "threads": threads,
+                         "one": q, "test_1": res["qvsfx1test"][0], "limit": limit, "unzip": res["unzip"][0]}
         print(lines[-1], flush=True)
     lines.append("")
     return tree, summary
@@ -219,7 +208,20 @@ def extraction_summary(ex):
              ex["deflate.zip"]["all_over_limit"], "{:,}".format(max(v["peak_all"] for v in ex.values())))),
         "- the write limit itself against unzip (what no extractor can pass here): deflate tree %.2fx, "
         "small files %.2fx" % (ex["deflate.zip"]["limit_vs_unzip"], ex["small.zip"]["limit_vs_unzip"]),
+        small_files_bound(ex["small.zip"]),
     ]
+
+
+def small_files_bound(s):
+    """What one thread's time on the small files is made of: the write limit (the files'
+    own system calls) plus decoding and checking the members (qvsfx-cli -test, which
+    makes no file), against the time that twice unzip's speed would need."""
+    parts = s["limit"] + s["test_1"]
+    return ("- small files on one thread: %.3f s = write limit %.3f s + decoding and checking %.3f s "
+            "(-test, no files) within %+.1f%%; twice unzip's speed needs %.3f s, %.0f%% of the write limit and "
+            "decoding together, %.0f%% of the write limit alone" % (
+                s["one"], s["limit"], s["test_1"], (s["one"] / parts - 1) * 100, s["unzip"] / 2,
+                s["unzip"] / 2 / parts * 100, s["unzip"] / 2 / s["limit"] * 100))
 
 
 def payload_size(path, stub_size):

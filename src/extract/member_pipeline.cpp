@@ -436,8 +436,8 @@ Fault MemberPipeline::show_head() {
     return fail(s.result);
 }
 
-// Ends the walk with fault: the workers finish what they hold at once, and every member
-// after the failed one loses its output file, as if it had never started.
+// Ends the walk with fault: the workers finish what they hold at once, and the members
+// after the failed one lose their output files as remove_output says.
 Fault MemberPipeline::fail(Fault fault) {
     failed_ = true;
     fault_ = fault;
@@ -453,12 +453,17 @@ void MemberPipeline::abandon() {
     discard_partial_output(walk_);
 }
 
-// After the workers stopped: a file the member's worker made goes; one it never got to
-// (an existing file of that name among them) stays as it was.
+// After the workers stopped, for a member after the one that ended the run: a new file
+// its worker made goes, as one thread would never have made it; an existing file the
+// worker had not yet reached stays as it was. An existing file the worker had already
+// replaced stays too when the member was extracted whole and checked: its old contents
+// are gone either way, and removing it would lose the file; replaced but cut short or
+// failed, it goes, as any partial output does.
 void MemberPipeline::remove_output(MemberSlot& s) {
     if (!s.has_data) return;
     s.job.output.reset();
-    if (s.job.member.made_file) fs::fs_delete(s.job.member.display_name);
+    const MemberState& m = s.job.member;
+    if (m.made_file && (m.new_file || !m.good)) fs::fs_delete(m.display_name);
     s.has_data = false;
 }
 

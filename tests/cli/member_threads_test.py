@@ -10,7 +10,9 @@ given.
 """
 import os
 import random
+import resource
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -125,9 +127,16 @@ class MemberThreads(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def run_cli(self, cwd, *args):
+    def run_cli(self, cwd, *args, file_limit=None):
         command = ([WINE_RUN] if WINE_RUN else []) + [CLI] + list(args)
-        r = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+
+        def limit_files():
+            # A write past the limit then fails (EFBIG) instead of ending the process.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
+
+        r = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=300,
+                           preexec_fn=limit_files if file_limit else None)
         return r.returncode, r.stdout.replace(b"\r\n", b"\n"), r.stderr.replace(b"\r\n", b"\n")
 
     def tree(self, root):
@@ -190,6 +199,41 @@ class MemberThreads(unittest.TestCase):
                     self.assertEqual(len(shown), 2, shown)
                     self.assertIn("../evil.txt", shown[0])
                     self.assertIn("newer.txt", shown[1])
+
+    @unittest.skipIf(WINE_RUN, "the file size limit is the native process's")
+    def test_failed_write_leaves_later_files_as_they_were(self):
+        # A write that fails in a large member ends the run there. Every file of the
+        # members after it, which the destination already held, must still be there
+        # whatever the thread count: as it was, or, where a worker had already replaced
+        # it, whole and checked; never removed with the failed run, never cut short.
+        rng = random.Random(31)
+        before, after = small_files(rng, 100)[:10], small_files(rng, 100)[10:]
+        path = os.path.join(self.work, "replace.zip")
+        write_zip(path, before + [("big.bin", text(rng, 12 << 20))] + after)
+        first = None
+        for n in THREADS:
+            cwd = os.path.join(self.work, "replace-%d" % n)
+            shutil.rmtree(cwd, ignore_errors=True)
+            for name, _ in before + after:
+                os.makedirs(os.path.dirname(os.path.join(cwd, name)), exist_ok=True)
+                with open(os.path.join(cwd, name), "wb") as f:
+                    f.write(b"old")
+            status, out, err = self.run_cli(cwd, "--threads=%d" % n, "-directories", "-overwrite",
+                                            os.path.relpath(path, cwd), file_limit=4 << 20)
+            tree = self.tree(cwd)
+            with self.subTest(threads=n):
+                self.assertEqual(status, 31, err)
+                self.assertEqual([tree[name][0] for name, _ in before], [data for _, data in before])
+                lost = [name for name, data in after if tree.get(name, (None,))[0] not in (b"old", data)]
+                self.assertEqual(lost, [])
+                if n == 1:
+                    self.assertEqual([tree[name][0] for name, _ in after], [b"old"] * len(after))
+                # The disk-full member's partial file stays, as the message names it.
+                got = (status, out, err, sorted(tree))
+                if first is None:
+                    first = got
+                else:
+                    self.assertEqual(got, first)
 
     def test_bad_counts_are_refused(self):
         for bad in ("--threads=0", "--threads=x", "--threads=", "--threads=1000"):
