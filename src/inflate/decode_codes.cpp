@@ -147,12 +147,6 @@ bool InflateState::decode_fast() {
             d = work->distance[(d >> 16) + low_bits(bitbuf >> kDistanceRootBits, codeword_bits(d))];
         return d;
     };
-    auto next_distance = [&] {  // decodes and consumes a distance; needs 29 bits held
-        const uint32_t d = distance_entry();
-        const uint32_t distance = (d >> 16) + field(d);
-        consume_entry(d);
-        return distance;
-    };
     // Stores the literal of entry `e` and looks up the next root entry into `e`.
     auto literal = [&](uint32_t& e) {
         uint32_t lit = e;
@@ -170,6 +164,12 @@ bool InflateState::decode_fast() {
     };
 
     if constexpr (kWideBitBuffer) {
+        auto next_distance = [&] {  // decodes and consumes a distance; needs 29 bits held
+            const uint32_t d = distance_entry();
+            const uint32_t distance = (d >> 16) + field(d);
+            consume_entry(d);
+            return distance;
+        };
         refill();
         uint32_t e = root_entry();  // the root entry of the next code, looked up early
         do {
@@ -225,11 +225,12 @@ bool InflateState::decode_fast() {
             const uint32_t distance = next_distance();
             e = root_entry();
             refill();
-            // Most distances are a word or more; their copy goes straight on.
+            // Most distances are a word or more: the test here lays their copy out
+            // straight on (copy_match's own test of the distance folds away in each).
             if (distance >= kWordBytes) [[likely]]
-                copy_match_far(out, out - distance, length);
+                copy_match(out, out - distance, length);
             else
-                copy_match_pattern(out, out - distance, distance, length);
+                copy_match(out, out - distance, length);
             out += length;
         } while (in < in_limit && out < out_limit);
     } else {

@@ -58,30 +58,34 @@ constexpr PatternSteps make_pattern_steps() {
 }
 inline constexpr PatternSteps kPattern = make_pattern_steps();
 
-// The two cases of copy_match below, for a source a word or more behind `out` and for
-// one `d` bytes behind (1 to kWordBytes - 1); same preconditions.
-[[gnu::always_inline]] inline void copy_match_far(uint8_t* out, const uint8_t* src, uint32_t length) {
+// Copies `length` (3 or more) bytes from `src` to `out` as if byte by byte in increasing
+// order, and may store up to kCopyOvershoot bytes after them. Preconditions: `src` is
+// before `out`; length + kCopyOvershoot bytes from `out` lie in the window buffer.
+[[gnu::always_inline]] inline void copy_match(uint8_t* out, const uint8_t* src, uint32_t length) {
+    static_assert(std::endian::native == std::endian::little, "the word copies assume little-endian words");
+    const uintptr_t behind = reinterpret_cast<uintptr_t>(out) - reinterpret_cast<uintptr_t>(src);
     uint8_t* const end = out + length;
-    // Each word's source lies a word or more before it, so it is final when loaded.
-    store_word_at(out, load_word_at(src));
-    store_word_at(out + kWordBytes, load_word_at(src + kWordBytes));
-    store_word_at(out + 2 * kWordBytes, load_word_at(src + 2 * kWordBytes));
-    store_word_at(out + 3 * kWordBytes, load_word_at(src + 3 * kWordBytes));
-    out += kCopyHead;
-    src += kCopyHead;
-    while (out < end) {  // two words a step: fewer branches for long matches
+    if (behind >= kWordBytes) {
+        // Each word's source lies a word or more before it, so it is final when loaded.
         store_word_at(out, load_word_at(src));
         store_word_at(out + kWordBytes, load_word_at(src + kWordBytes));
-        out += 2 * kWordBytes;
-        src += 2 * kWordBytes;
+        store_word_at(out + 2 * kWordBytes, load_word_at(src + 2 * kWordBytes));
+        store_word_at(out + 3 * kWordBytes, load_word_at(src + 3 * kWordBytes));
+        out += kCopyHead;
+        src += kCopyHead;
+        while (out < end) {  // two words a step: fewer branches for long matches
+            store_word_at(out, load_word_at(src));
+            store_word_at(out + kWordBytes, load_word_at(src + kWordBytes));
+            out += 2 * kWordBytes;
+            src += 2 * kWordBytes;
+        }
+        return;
     }
-}
-
-[[gnu::always_inline]] inline void copy_match_pattern(uint8_t* out, const uint8_t* src, uint32_t d, uint32_t length) {
-    // Word k of the copy starts at phase k x kWordBytes mod d; the next word is this one
-    // turned on, and its bytes on either side of the turn are the same pattern's. The
-    // load reads the pattern and bytes after it, which the mask drops.
-    uint8_t* const end = out + length;
+    // A pattern of `behind` bytes (1 to kWordBytes - 1). Word k of the copy starts at
+    // phase k x kWordBytes mod behind; the next word is this one turned on, and its bytes
+    // on either side of the turn are the same pattern's. The load reads the pattern and
+    // bytes after it, which the mask drops.
+    const uint32_t d = static_cast<uint32_t>(behind);
     const unsigned right = kPattern.right[d], left = kPattern.left[d];
     Word w = (load_word_at(src) & ((Word(1) << (8 * d)) - 1)) * kPattern.repeat[d];
     // Two words a step, as above (the second may pass the end by less than two words,
@@ -93,18 +97,6 @@ inline constexpr PatternSteps kPattern = make_pattern_steps();
         w = (next >> right) | (next << left);
         out += 2 * kWordBytes;
     } while (out < end);
-}
-
-// Copies `length` (3 or more) bytes from `src` to `out` as if byte by byte in increasing
-// order, and may store up to kCopyOvershoot bytes after them. Preconditions: `src` is
-// before `out`; length + kCopyOvershoot bytes from `out` lie in the window buffer.
-[[gnu::always_inline]] inline void copy_match(uint8_t* out, const uint8_t* src, uint32_t length) {
-    static_assert(std::endian::native == std::endian::little, "the word copies assume little-endian words");
-    const uintptr_t behind = reinterpret_cast<uintptr_t>(out) - reinterpret_cast<uintptr_t>(src);
-    if (behind >= kWordBytes)
-        copy_match_far(out, src, length);
-    else
-        copy_match_pattern(out, src, static_cast<uint32_t>(behind), length);
 }
 
 }  // namespace inflate
