@@ -181,9 +181,10 @@ at most, above) for a test of the distance per match.
 
 The native build, a further round (interleaved medians of 21 rounds in one program that holds
 the previous decoder and the new one side by side with libdeflate; whole corpus, method
-8): 777 against 812 MB/s, 1.046x, and 0.832 against 0.871 of libdeflate; text 1.05 to
-1.08x, source, binaries and the repetitive class 1.03 to 1.07x, Deflate64 1.05x,
-already-compressed data unchanged. Kept, in the 64-bit loop only: after a match the next
+8): 912 against 970 MB/s, 1.063x, and 0.830 against 0.883 of libdeflate; text 1.07 to
+1.10x, source 1.05 to 1.06x, binaries 1.05 to 1.08x, the repetitive class 1.06 to 1.08x,
+Deflate64 1.06x, already-compressed data 0.99 to 1.03x. Kept, in the 64-bit loop only
+(the 32-bit build compiles to the same code as before): after a match the next
 root entry is looked up before the refill, from the 64 bits the last refill loaded (a
 match takes at most 21 + 29 of them), so that its load no longer waits for the refill
 (+3.5 per cent); the usual paths of a match laid out straight, with method 9's long
