@@ -7,7 +7,11 @@
 #     checked, and the native one's peak memory small whatever the size of the data;
 #   - qvsfx-make packing a folder with a 4.5 GiB sparse file (natively and the Windows
 #     build under Wine) and one with 100,000 files: Zip64 records where needed, read by
-#     Info-ZIP unzip, 7-Zip, Python's zipfile and qvsfx-cli.
+#     Info-ZIP unzip, 7-Zip, Python's zipfile and qvsfx-cli;
+#   - qvsfx-make wrapping a plain .zip whose last member starts just under 4 GiB, so that
+#     the front part carries its offset and the directory past 4 GiB (natively and the
+#     Windows build under Wine), and .zip files of the 100,000 files made by Info-ZIP zip
+#     and 7-Zip (Zip64 end records): read back by the same four.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cli=$here/build/native/src/apps/qvsfx-cli
@@ -85,6 +89,31 @@ check_zeros out/sub/zeros.bin
 rm -rf out big.exe
 echo "ok: qvsfx-make round trip of a folder with a 4.5 GiB file"
 
+# Wrapping a .zip: a member of almost 4 GiB (a hole) pushes the next one's offset to
+# just under 4 GiB; behind the front part it lies past, and so does the directory.
+python3 "$here/tests/large/make_hole_zip.py" hole.zip $((0xFFFF0000))
+check_hole_wrap() {  # check_hole_wrap FILE: the four readers, the offset past 4 GiB
+  unzip -t "$1" > t.log 2>&1 && grep -q "No errors" t.log && ! grep -q "extra bytes" t.log ||
+    { cat t.log; echo "FAILED: unzip -t $1"; exit 1; }
+  7z t "$1" > t.log 2>&1 && grep -q "Everything is Ok" t.log || { cat t.log; echo "FAILED: 7z t $1"; exit 1; }
+  "$cli" -test "$1" > t.log 2>&1 && grep -q "after.txt  OK" t.log && grep -q "hole.bin  OK" t.log ||
+    { cat t.log; echo "FAILED: qvsfx-cli -test $1"; exit 1; }
+  python3 -c "
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+after = z.getinfo('after.txt')
+sys.exit(0 if after.header_offset > 0xFFFFFFFF and z.read(after) == b'after the hole\\n' else 1)
+" "$1" || { echo "FAILED: Python's zipfile on $1"; exit 1; }
+}
+"$make" -q -o hole.exe hole.zip
+check_hole_wrap hole.exe
+rm -f hole.exe
+echo "ok: a .zip wrapped with its offsets carried past 4 GiB into Zip64 fields"
+"$here/scripts/wine-run.sh" "$make_exe" -q -o holew.exe hole.zip || { echo "FAILED: qvsfx-make.exe wrapping hole.zip"; exit 1; }
+check_hole_wrap holew.exe
+rm -f holew.exe hole.zip
+echo "ok: the Windows qvsfx-make wrapped it too"
+
 # The builder: 100,000 files (a Zip64 end record for the count alone).
 python3 -c "
 import os
@@ -100,3 +129,25 @@ mkdir out && (cd out && peak_kb "$cli" -directories -overwrite ../many.exe > log
 [ "$(grep -c ' OK$' out/log.txt)" = 100000 ] || { echo "FAILED: $(grep -c ' OK$' out/log.txt) members OK"; exit 1; }
 diff -r many out -x log.txt > /dev/null || { echo "FAILED: the 100,000 files differ"; exit 1; }
 echo "ok: qvsfx-make round trip of 100,000 files (qvsfx-cli peak memory $(cat "$work/rss.txt") KB)"
+
+# Wrapping .zip files of those 100,000 files made by other tools (Zip64 end records).
+(cd many && zip -qr ../many-zip.zip .)
+(cd many && 7z a -tzip ../many-7z.zip . > /dev/null)
+for input in many-zip.zip many-7z.zip; do
+  python3 -c "
+import sys
+with open(sys.argv[1], 'rb') as f: f.seek(-98, 2); sys.exit(f.read(4) != b'PK\\x06\\x06')
+" "$input" || { echo "FAILED: $input has no Zip64 end record"; exit 1; }
+  "$make" -q -o wrapped.exe "$input" || { echo "FAILED: qvsfx-make $input"; exit 1; }
+  unzip -t wrapped.exe > t.log 2>&1 && grep -q "No errors" t.log || { tail -5 t.log; echo "FAILED: unzip -t, $input wrapped"; exit 1; }
+  7z t wrapped.exe > t.log 2>&1 && grep -q "Everything is Ok" t.log || { tail -5 t.log; echo "FAILED: 7z t, $input wrapped"; exit 1; }
+  python3 -c "
+import sys, zipfile
+sys.exit(0 if sum(not i.is_dir() for i in zipfile.ZipFile('wrapped.exe').infolist()) == 100000 else 1)
+" || { echo "FAILED: Python's zipfile, $input wrapped"; exit 1; }
+  rm -rf out && mkdir out && (cd out && "$cli" -directories -overwrite ../wrapped.exe > ../log.txt) ||
+    { tail -5 log.txt; echo "FAILED: qvsfx-cli, $input wrapped"; exit 1; }
+  diff -r many out > /dev/null || { echo "FAILED: the 100,000 files of $input wrapped differ"; exit 1; }
+  rm -rf out wrapped.exe "$input"
+  echo "ok: the 100,000 files of $input wrapped and extracted"
+done

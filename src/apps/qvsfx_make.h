@@ -132,9 +132,6 @@ private:
     uint32_t checksum_field_ = 0;
     bool write_checksum();
 };
-// What a plain ZIP archive addresses.
-constexpr uint64_t kZipLimit = 0xFFFFFFFFu;
-
 // Positions h at a whole-file offset; false on failure.
 bool seek_to(fs::Handle h, uint64_t position);
 
@@ -214,9 +211,25 @@ constexpr uint64_t kZip64LocalFrom = 0xFF000000u;
 std::string local_header(const Member& m);
 std::string central_header(const Member& m);
 // The end of a one-disk archive: a Zip64 end record and locator when the count, the
-// directory's size or its offset need them, then the end record with comment.
+// directory's size or its offset need them (or zip64 asks for them anyway), then the end
+// record with comment.
 std::string end_record(uint64_t entries, uint64_t directory_size, uint64_t directory_offset,
-                       const std::string& comment);
+                       const std::string& comment, bool zip64 = false);
+
+// What moving a wrapped archive's central header to a new local-header offset came to
+// (qvsfx_make_moved_header.cpp).
+enum class OffsetMove {
+    Moved,
+    Zip64FieldShort,  // a 32-bit field is all ones but the Zip64 extra field lacks its value
+    ExtraFieldFull,   // the offset needs a Zip64 value that the 65,535-byte extra field cannot take
+};
+const char* offset_move_text(OffsetMove result);
+// The central header entry with its local-header offset set to offset, into header:
+// where the Zip64 extra field holds the offset, there; else in the 32-bit field when it
+// fits; else moved into the Zip64 extra field (which grows, or is put in front of the
+// other subfields), the 32-bit field all ones and the version needed raised to 4.5.
+// Everything else stays as stored.
+OffsetMove moved_central_header(const CentralEntry& entry, uint64_t offset, std::string* header);
 
 // Before anything is written: every file of the walk opens, and the output's volume has
 // room for the least the archive takes; false, with the reason shown, otherwise.

@@ -1,14 +1,19 @@
 // Taking an existing ZIP archive as it is: its members' bytes are copied unchanged
 // (local headers, data, data descriptors), and only the offsets that the central
-// directory and the end record hold are moved to count from the start of the new file.
+// directory and the end records hold are moved to count from the start of the new file.
 //
 // The archive is read by the self-extractor's own reader, with the stored header bytes
 // kept as they are and data in front of the archive recognised the usual way: the
 // central directory ends where the end record starts, so its real position less its
 // recorded offset is the amount by which every recorded offset falls short. Whatever
 // lies before the first member (an older stub, for instance) is left out.
+//
+// A Zip64 archive is moved the same way: a local-header offset kept in a Zip64 extra
+// field moves there, one that the move carries to 4 GiB or beyond moves into one (the
+// header grows), and the end records are written anew, with a Zip64 end record and
+// locator when the input had them or a value now needs them. (The Zip64 end record's
+// extensible data, which only PKWARE's directory encryption uses, is not carried over.)
 #include <algorithm>
-#include <cstring>
 
 #include "apps/qvsfx_make.h"
 #include "archive/zip_reader.h"
@@ -19,27 +24,23 @@ namespace make {
 
 namespace {
 
-uint32_t header_total(const CentralEntry& e) {
-    return static_cast<uint32_t>(zip::kCentralSize) + e.stored_name_length() + e.extra_length() + e.comment_length();
-}
-
 // Exactly count bytes of the reader's file at position.
 bool read_at(ZipReader& reader, uint64_t position, void* buffer, uint32_t count) {
     reader.seek_to(position);
     return !reader.read_archive_exact(buffer, count);
 }
 
-// What the end record says that a self-extractor cannot take, or null.
+// What the end records say that a self-extractor cannot take, or null: a disk other
+// than the first in the Zip64 end record, or in the traditional one where it is not all
+// ones (which leaves the number to the Zip64 record).
 const char* unsupported(ZipReader& reader) {
     const uint8_t* e = reader.end_record();
-    if (zip::load_le16(e + zip::kEndDisk) != 0 || zip::load_le16(e + zip::kEndDirectoryDisk) != 0 ||
+    const DirectoryPlace& place = reader.directory_place();
+    auto other_disk = [](uint16_t disk) { return disk != 0 && disk != zip::kZip64Marker16; };
+    if (place.disk != 0 || place.directory_disk != 0 || other_disk(zip::load_le16(e + zip::kEndDisk)) ||
+        other_disk(zip::load_le16(e + zip::kEndDirectoryDisk)) ||
         zip::load_le16(e + zip::kEndEntriesHere) != zip::load_le16(e + zip::kEndEntriesTotal))
         return "%s is a spanned archive; give the whole archive in one file";
-    // Moving a Zip64 archive's offsets would mean rewriting its Zip64 records and extra
-    // fields; qvsfx-make packs the folder itself instead.
-    if (reader.directory_place().zip64 || zip::load_le16(e + zip::kEndEntriesTotal) == 0xFFFF ||
-        zip::load_le32(e + zip::kEndDirectorySize) == 0xFFFFFFFF || zip::load_le32(e + zip::kEndDirectoryOffset) == 0xFFFFFFFF)
-        return "%s is a Zip64 archive; qvsfx-make wraps only plain ZIP archives (unpack it and pack the folder)";
     return nullptr;
 }
 
@@ -69,32 +70,26 @@ bool wrap_zip(Output& out, const Settings& settings) {
 
     // The members' bytes run from the first local header to the directory.
     uint64_t shift = reader.offset_shift();
-    uint64_t directory_start = zip::load_le32(reader.end_record() + zip::kEndDirectoryOffset) + shift;
+    uint64_t directory_start = reader.directory_place().offset + shift;
     uint64_t archive_start = directory_start;
-    std::string directory;
     for (uint32_t i = 0; i < reader.entry_count(); ++i) {
         const CentralEntry& e = reader.entries()[i];
-        if (e.stored_u32(zip::kCentralLocalOffset) == zip::kZip64Marker32 ||
-            e.stored_u32(zip::kCentralCompressedSize) == zip::kZip64Marker32 ||
-            e.stored_u32(zip::kCentralUncompressedSize) == zip::kZip64Marker32)
-            return fail("%s is a Zip64 archive; qvsfx-make wraps only plain ZIP archives (unpack it and pack the folder)", name);
         if (e.local_offset() + shift + zip::kLocalSize > directory_start || reader.open_member(e))
             return fail("%s is damaged: the local header of member %u is not where the directory says", name, i + 1);
         archive_start = std::min(archive_start, e.local_offset() + shift);
-        directory.append(reinterpret_cast<const char*>(e.header()), header_total(e));
     }
 
     // Every offset moves by the same amount: the new position of the archive's start
     // less its old one.
     uint64_t new_start = out.position();
     auto moved = [&](uint64_t old_position) { return old_position - archive_start + new_start; };
-    if (moved(reader.end_record_offset()) > kZipLimit)
-        return fail("%s would pass 4 GiB, which only a Zip64 archive addresses; pack the folder instead", name);
-    auto* d = reinterpret_cast<uint8_t*>(directory.data());
-    for (size_t at = 0; at < directory.size();) {
-        CentralEntry e(d + at);
-        zip::store_le32(d + at + zip::kCentralLocalOffset, static_cast<uint32_t>(moved(e.local_offset() + shift)));
-        at += header_total(e);
+    std::string directory, header;
+    for (uint32_t i = 0; i < reader.entry_count(); ++i) {
+        const CentralEntry& e = reader.entries()[i];
+        OffsetMove result = moved_central_header(e, moved(e.local_offset() + shift), &header);
+        if (result != OffsetMove::Moved)
+            return fail("%s: member %u cannot be moved: %s", name, i + 1, offset_move_text(result));
+        directory += header;
     }
 
     std::string chunk(1 << 20, '\0');
@@ -106,9 +101,8 @@ bool wrap_zip(Output& out, const Settings& settings) {
     }
     if (!out.write(directory)) return false;
     std::string comment(reader.archive_comment(), reader.archive_comment_length());
-    return out.write(end_record(reader.entry_count(), static_cast<uint32_t>(directory.size()),
-                                static_cast<uint32_t>(moved(directory_start)),
-                                settings.comment_given ? settings.comment : comment));
+    return out.write(end_record(reader.entry_count(), directory.size(), moved(directory_start),
+                                settings.comment_given ? settings.comment : comment, reader.directory_place().zip64));
 }
 
 bool check_output(const Output& out) {

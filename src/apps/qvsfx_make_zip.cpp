@@ -91,10 +91,10 @@ std::string central_header(const Member& m) {
 }
 
 std::string end_record(uint64_t entries, uint64_t directory_size, uint64_t directory_offset,
-                       const std::string& comment) {
+                       const std::string& comment, bool zip64) {
     std::string e;
-    bool zip64 = entries >= kZip64CountThreshold || directory_size >= kZip64Threshold ||
-                 directory_offset >= kZip64Threshold;
+    zip64 = zip64 || entries >= kZip64CountThreshold || directory_size >= kZip64Threshold ||
+            directory_offset >= kZip64Threshold;
     if (zip64) {
         // Written right behind the directory, so it starts where the directory ends.
         put32(e, zip::kZip64EndSignature);

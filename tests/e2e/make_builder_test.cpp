@@ -320,7 +320,12 @@ struct WrapCase {
     bool whole_file_offsets;
     uint16_t flags;
     std::string comment;
+    // Zip64 input: every central header's sizes and offset in a Zip64 field, and a Zip64
+    // end record with the traditional record's fields all ones.
+    bool zip64 = false;
 };
+
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.what; }
 
 class Wrapping : public Builder, public ::testing::WithParamInterface<WrapCase> {};
 
@@ -331,6 +336,8 @@ TEST_P(Wrapping, ZipInputKeepsItsBytesAndGetsWholeFileOffsets) {
     zip.add("dir/", "");
     zip.add("dir/two.txt", std::string(3000, 't')).flags = k.flags;
     zip.archive_comment = k.comment;
+    for (test::ZipMember& member : zip.members) member.zip64_central = k.zip64;
+    zip.zip64_end = zip.traditional_all_ones = k.zip64;
     std::string archive = zip.build(k.prefix, k.whole_file_offsets);
     test::write_file(dir.file("input.zip"), archive);
     settings.input = dir.file("input.zip");
@@ -346,6 +353,8 @@ TEST_P(Wrapping, ZipInputKeepsItsBytesAndGetsWholeFileOffsets) {
     size_t members_end = original.find(std::string("PK\x01\x02", 4));
     EXPECT_NE(out.find(original.substr(0, members_end)), std::string::npos) << k.what;
     EXPECT_EQ(out.substr(out.size() - k.comment.size()), k.comment);
+    // A Zip64 input keeps its Zip64 end record; a plain one that needs none gets none.
+    EXPECT_EQ(out.find(std::string("PK\x06\x06", 4)) != std::string::npos, k.zip64) << k.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -353,7 +362,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WrapCase{"plain", "", true, 0, ""},
                       WrapCase{"data in front, offsets of the archive alone", std::string(7777, 'J'), false, 0, ""},
                       WrapCase{"data in front, whole-file offsets", std::string(4444, 'J'), true, 0, ""},
-                      WrapCase{"data-descriptor flag and a comment", "", true, 0x0008, "archive comment"}));
+                      WrapCase{"data-descriptor flag and a comment", "", true, 0x0008, "archive comment"},
+                      WrapCase{"Zip64", "", true, 0, "", true},
+                      WrapCase{"Zip64, data in front, offsets of the archive alone", std::string(7777, 'J'), false, 0,
+                               "zip64 comment", true},
+                      WrapCase{"Zip64, data in front, whole-file offsets", std::string(4444, 'J'), true, 0x0008, "",
+                               true}));
+
+// A disk other than the first, in either end record, marks a spanned set: refused, and
+// no output.
+TEST_F(Builder, SpannedArchivesAreRefused) {
+    struct Disks {
+        uint16_t end, directory;
+        bool zip64;
+    };
+    for (Disks d : {Disks{1, 1, false}, Disks{0, 1, false}, Disks{2, 2, true}}) {
+        test::ZipBuilder zip;
+        zip.add("a.txt", "a");
+        zip.end_disk = d.end;
+        zip.directory_disk = d.directory;
+        zip.zip64_end = d.zip64;
+        test::write_file(dir.file("input.zip"), zip.build());
+        settings.input = dir.file("input.zip");
+        EXPECT_FALSE(build()) << d.end << " " << d.directory << " " << d.zip64;
+        EXPECT_FALSE(test::file_exists(settings.output));
+    }
+}
 
 TEST_F(Builder, WrappedCommentCanBeReplaced) {
     test::ZipBuilder zip;

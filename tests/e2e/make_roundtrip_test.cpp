@@ -323,6 +323,13 @@ TEST_P(WrappedZip, ReadsTheSameAsTheZipItCameFrom) {
               0)
         << "the comment is kept";
     EXPECT_EQ(sh(sq(env("QVSFX_CLI")) + " --list wrapped.exe"), 0) << err_;
+    sfs::create_directory(dir.file("by-cli"));
+    ASSERT_EQ(sh("cd by-cli && " + cli_extract_command(dir.file("wrapped.exe"))), 0) << out_ << err_;
+    EXPECT_EQ(sh("python3 " + sq(compare_) + " from-input by-cli --no-times"), 0) << GetParam().what << ":\n" << out_;
+    EXPECT_EQ(sh("python3 -c \"import sys, zipfile\n"
+                 "sys.exit(zipfile.ZipFile('wrapped.exe').testzip() is not None)\""),
+              0)
+        << GetParam().what << ": " << err_;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -345,7 +352,46 @@ INSTANTIATE_TEST_SUITE_P(
                  "cat plain.zip >> input.zip"},
         ZipMaker{"data in front, offsets adjusted (zip -A)",
                  "cd src && zip -qr ../plain.zip . && cd .. && head -c 33333 /dev/urandom > input.zip && "
-                 "cat plain.zip >> input.zip && zip -qA input.zip"}));
+                 "cat plain.zip >> input.zip && zip -qA input.zip"},
+        // Zip64 inputs: the records and extra fields where their writers put them.
+        ZipMaker{"Info-ZIP zip -fz (Zip64 end record, sizes in Zip64 fields)", "cd src && zip -qr -fz ../input.zip ."},
+        ZipMaker{"Info-ZIP zip, a member added from a pipe (Zip64 end record)",
+                 "cd src && zip -qr ../input.zip . && seq 1 500 | zip -q ../input.zip -"},
+        ZipMaker{"Python zipfile force_zip64 (Zip64 local headers)",
+                 "cd src && python3 -c \"import os, zipfile\n"
+                 "z = zipfile.ZipFile('../input.zip', 'w', zipfile.ZIP_DEFLATED)\n"
+                 "for root, dirs, files in sorted(os.walk('.')):\n"
+                 "    for f in sorted(files):\n"
+                 "        p = os.path.join(root, f)\n"
+                 "        with open(p, 'rb') as i, z.open(os.path.normpath(p), 'w', force_zip64=True) as o: o.write(i.read())\n"
+                 "z.close()\""},
+        ZipMaker{"Zip64 with data in front, offsets not adjusted",
+                 "cd src && zip -qr -fz ../plain.zip . && cd .. && head -c 33333 /dev/urandom > input.zip && "
+                 "cat plain.zip >> input.zip"}));
+
+// More than 65,535 members (Python's zipfile writes a Zip64 end record for the count):
+// wrapped, every member read back by unzip, 7z, Python and qvsfx-cli.
+TEST_F(MakeRoundTrip, WrapsAZip64ArchiveOfMoreThan65535Members) {
+    ASSERT_EQ(sh("python3 -c \"import zipfile\n"
+                 "with zipfile.ZipFile('input.zip', 'w') as z:\n"
+                 "    for i in range(70000): z.writestr('d%02d/f%05d.txt' % (i % 50, i), str(i))\""),
+              0)
+        << err_;
+    ASSERT_EQ(make("-o wrapped.exe input.zip"), 0) << err_;
+    expect_unzip_test("wrapped.exe");
+    EXPECT_EQ(sh("7z t wrapped.exe | grep -q 'Everything is Ok'"), 0) << out_;
+    EXPECT_EQ(sh("python3 -c \"import sys, zipfile\n"
+                 "z = zipfile.ZipFile('wrapped.exe')\n"
+                 "sys.exit(len(z.infolist()) != 70000 or z.read('d49/f69999.txt') != b'69999' or z.testzip())\""),
+              0)
+        << err_;
+    expect_cli_lists("wrapped.exe", 70000);
+    sfs::create_directory(dir.file("by-cli"));
+    ASSERT_EQ(sh("cd by-cli && " + cli_extract_command(dir.file("wrapped.exe"))), 0) << err_;
+    EXPECT_EQ(sh("test \"$(cat by-cli/d00/f00000.txt)$(cat by-cli/d49/f69999.txt)\" = 069999 && "
+                 "test \"$(find by-cli -type f | wc -l)\" = 70000"),
+              0);
+}
 
 TEST_F(MakeRoundTrip, WrappedZipTakesANewComment) {
     make_source("src");
