@@ -194,6 +194,39 @@ and a literal's code length taken from its total bits (0.98x). Not tried: two 64
 laps used in turn, which would save the window's copy at each full flush (1.7 per cent
 at most, above) for a test of the distance per match.
 
+The native build, a further round (interleaved medians of 21 rounds in one program that holds
+the previous decoder and the new one side by side with libdeflate; whole corpus, method
+8): 912 against 970 MB/s, 1.063x, and 0.830 against 0.883 of libdeflate; text 1.07 to
+1.10x, source 1.05 to 1.06x, binaries 1.05 to 1.08x, the repetitive class 1.06 to 1.08x,
+Deflate64 1.06x, already-compressed data 0.99 to 1.03x. Kept, in the 64-bit loop only
+(the 32-bit build compiles to the same code as before): after a match the next
+root entry is looked up before the refill, from the 64 bits the last refill loaded (a
+match takes at most 21 + 29 of them), so that its load no longer waits for the refill
+(+3.5 per cent); the usual paths of a match laid out straight, with method 9's long
+lengths (the only ones past 258, now tested on that symbol alone) and distances under a
+word out of line (+2.8 per cent for both). Callgrind on the text class at zlib -6: 109.9
+million instructions for the whole member against 114.2 million before, 96.7 against
+101.0 million in the loop. Tried and not kept: root entries that carry two literals when
+both codes fit the 11 index bits (only 5.7 per cent of literal entries in text can pair,
+0.5 per cent in binaries, and the pass over the 2,048 root entries per block cost more:
+0.94x over the corpus, 0.73x on source, whose members are small); a fifth word in the
+copy head (0.99x); four words a step in long copies (0.97x, repetitive 0.91x); three
+literals per refill in place of four (1.00x); BMI2 again (0.99x); the loop aligned to 64
+bytes (1.01x, mixed); short patterns turned as two chains (+1.2 then +0.2 per cent,
+within the noise); patterns of 1, 2 or 4 bytes stored without turns (repetitive +3.5 to
++5 per cent, already-compressed -1 to -3 per cent, 1.00x overall); in the table builder,
+symbols without a code sorted into their own bucket in place of a test (0.99x, source
+0.97x). What bounds it now: the loop waits on a chain per match (root entry, shift,
+distance entry, shift, next root entry) and on mispredicted branches (literal or match,
+how many literals, a copy's length and distance), not on instruction count, which is why
+BMI2 and shorter paths gain little; on source, table builds and headers are about a
+tenth of the time (perf), many members being small; on already-compressed data, which
+decodes at copying speeds, the copies (into the lap, out through write_output, the window at
+each full flush; a stored block has at most 65,535 bytes, so none covers a whole lap and
+the window copy cannot be skipped within one). The same code placed at other addresses
+moves by up to 5 per cent (two copies of the identical decoder in one program measured
+0.94x until the functions were aligned alike), so a figure from one build carries that.
+
 The 32-bit build against libdeflate on 32-bit x86. Debian has no libdeflate for MinGW,
 so `--i686-peers` also builds the benchmark program as a 32-bit x86 Linux program
 (`scripts/bench-inflate-i686.sh`: g++ -m32, the product's sources at -O2 and not

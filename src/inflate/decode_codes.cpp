@@ -164,11 +164,17 @@ bool InflateState::decode_fast() {
     };
 
     if constexpr (kWideBitBuffer) {
+        auto next_distance = [&] {  // decodes and consumes a distance; needs 29 bits held
+            const uint32_t d = distance_entry();
+            const uint32_t distance = (d >> 16) + field(d);
+            consume_entry(d);
+            return distance;
+        };
         refill();
         uint32_t e = root_entry();  // the root entry of the next code, looked up early
         do {
-            // Each path refills before it looks up the next root entry or ends the
-            // iteration, so at least 56 bits are held here.
+            // Each path refills before it ends the iteration, so at least 56 bits are
+            // held here, and all 64 of the buffer are the stream's.
             e = resolve(e);
             if (e & kEntryLiteral) {
                 // Up to three more literals while their codes are in the root table.
@@ -184,7 +190,8 @@ bool InflateState::decode_fast() {
                 continue;
             }
             uint32_t length;
-            if (e & (kEntryEnd | kEntryExtra16)) {
+            // (The rare paths out of line, so that a match's usual path runs straight.)
+            if (e & (kEntryEnd | kEntryExtra16)) [[unlikely]] {
                 if (e & kEntryEnd) {
                     consume_entry(e);
                     ended = true;
@@ -201,16 +208,30 @@ bool InflateState::decode_fast() {
                     continue;
                 }
                 length = v + 3;
+                if (length > kFastMatchMax) {  // longer than method 8's matches
+                    const uint32_t distance = next_distance();
+                    refill();
+                    e = root_entry();
+                    out = copy_match_general(out, distance, length);
+                    continue;
+                }
             } else {
                 length = (e >> 16) + field(e);
                 consume_entry(e);
             }
-            uint32_t d = distance_entry();
-            uint32_t distance = (d >> 16) + field(d);
-            consume_entry(d);
-            refill();
+            // The next root entry before the refill, from the bits the last refill
+            // loaded (at most 21 + 29 of its 64 are consumed), so that its load does
+            // not wait for the refill's.
+            const uint32_t distance = next_distance();
             e = root_entry();
-            copy(distance, length);
+            refill();
+            // Most distances are a word or more: the test here lays their copy out
+            // straight on (copy_match's own test of the distance folds away in each).
+            if (distance >= kWordBytes) [[likely]]
+                copy_match(out, out - distance, length);
+            else
+                copy_match(out, out - distance, length);
+            out += length;
         } while (in < in_limit && out < out_limit);
     } else {
         // The root entry of the next code is carried from one iteration to the next
