@@ -342,7 +342,7 @@ def main():
         return
     inflate_text = ""
     if not args.no_inflate:
-        cmd = [os.path.join(HERE, "scripts/bench-inflate.sh"), "--runs", str(args.rounds)]
+        cmd = [os.path.join(HERE, "scripts/bench-inflate.sh"), "--runs", str(args.rounds), "--i686-peers"]
         if args.no_doc:
             cmd.append("--no-doc")
         inflate_text = subprocess.run(cmd, check=True, stdout=subprocess.PIPE, text=True).stdout
@@ -365,7 +365,7 @@ def main():
                  "in [inflate-benchmark.md](inflate-benchmark.md).\n")
     for l in inflate_text.split("\n"):
         if l.startswith("| all") or l.startswith("| crc32") or l.startswith("native") or l.startswith("win32") \
-                or l.startswith("| class") or l.startswith("|---"):
+                or l.startswith("i686") or l.startswith("libdeflate") or l.startswith("| class") or l.startswith("|---"):
             lines.append(l)
     lines.append("")
     lines.append("## Summary\n")

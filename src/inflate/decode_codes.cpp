@@ -163,6 +163,16 @@ bool InflateState::decode_fast() {
         }
     };
 
+    // A code of one symbol, symbol 0 with more than 11 bits, decodes its unused bit
+    // patterns as that literal from the root table (see decode_tables.h). Both loops
+    // take several root literals per refill, counting on at most 11 bits each: such a
+    // block goes by careful steps.
+    const uint32_t unused_pattern = work->litlen[1];
+    if ((unused_pattern & kEntryLiteral) && codeword_bits(unused_pattern) > kLitlenRootBits) {
+        decode_careful_step(ended);
+        return ended;
+    }
+
     if constexpr (kWideBitBuffer) {
         auto next_distance = [&] {  // decodes and consumes a distance; needs 29 bits held
             const uint32_t d = distance_entry();
@@ -237,14 +247,6 @@ bool InflateState::decode_fast() {
         // The root entry of the next code is carried from one iteration to the next
         // when it was looked up with bits of the stream: a refill leaves all 32 bits the
         // stream's, so after one code of up to 15 bits the next 11 still are.
-        // A code of one symbol, symbol 0 with more than 11 bits, decodes its unused bit
-        // patterns as that literal from the root table (see decode_tables.h); such a
-        // block goes by careful steps, so that here a root literal has at most 11 bits.
-        const uint32_t unused_pattern = work->litlen[1];
-        if ((unused_pattern & kEntryLiteral) && codeword_bits(unused_pattern) > kLitlenRootBits) {
-            decode_careful_step(ended);
-            return ended;
-        }
         refill();
         uint32_t e = root_entry();
         do {

@@ -178,13 +178,13 @@ TEST(InflateDifferential, DamagedStreamsBehaveExactlyAsTheReference) {
 namespace {
 
 TEST(InflateDifferential, ALongSoleLiteralCodeDecodesEveryPatternAsTheReference) {
-    // A literal/length code of symbol 0 alone with 12 or 13 bits: the patterns it does
+    // A literal/length code of symbol 0 alone with 12 to 15 bits: the patterns it does
     // not reach decode as that literal from the root table, longer than any root code
-    // of a complete code (two of them pass the 24 bits the 32-bit loop holds), over
-    // thousands of bytes (through the fast loop) until the data runs out. Nothing is
-    // written then; the window holds the zeros.
+    // of a complete code (two of them pass the 24 bits the 32-bit loop holds, four the
+    // 56 of the 64-bit loop), over thousands of bytes (through the fast loop) until the
+    // data runs out. Nothing is written then; the window holds the zeros.
     const std::string window = test::random_bytes(kInflateWindowSize, 43);
-    for (uint8_t bits : {12, 13}) {
+    for (uint8_t bits : {12, 13, 14, 15}) {
         std::vector<uint8_t> litlen(257, 0), dist(1, 1);
         litlen[0] = bits;
         std::string stream = test::BitWriter().dynamic_header(true, litlen, dist).str() + test::random_bytes(6000, bits);
