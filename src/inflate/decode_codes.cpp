@@ -25,10 +25,11 @@ constexpr BitBuffer kDistanceRootMask = (1u << kDistanceRootBits) - 1;
 constexpr ptrdiff_t kFastInputMargin = 32;
 // The longest match the fast loop copies itself (method 8's longest); longer ones, of
 // method 9's symbol 285, go to the general copy. The loop runs while `out` is before
-// the lap's end, so an iteration ends at most kFastMatchMax - 1 bytes past it and its
-// word stores at most kCopyOvershoot bytes further: the window buffer has room for it.
+// the next flush point, at most the lap's end, so an iteration ends at most
+// kFastMatchMax - 1 bytes past it and its word stores at most kCopyOvershoot bytes
+// further: the window buffer has room for it beyond the lap.
 constexpr uint32_t kFastMatchMax = 258;
-static_assert(2 * kInflateWindowSize + kFastMatchMax + kCopyOvershoot <= kInflateWindowBufferSize,
+static_assert(kInflateWindowSize + kInflateLapSize + kFastMatchMax + kCopyOvershoot <= kInflateWindowBufferSize,
               "the fast loop's stores must fit the window buffer");
 
 inline BitBuffer load_word(const uint8_t* p) {
@@ -78,11 +79,11 @@ void InflateState::decode_codes() {
 }
 
 // The fast loop. It assumes, and its loop condition keeps, more than kFastInputMargin
-// bytes in the input buffer at `in` and `out` before the lap's end; then no refill can
-// run short and no byte can be missing, so the bit buffer is refilled a word at a time
-// without a test per byte, past_end is 0 throughout, and literals and matches are
-// stored without a test of the lap's end (the window buffer has room beyond it, and
-// the lap is flushed once the loop has passed it). What the simple way tests per bit or
+// bytes in the input buffer at `in` and `out` before the next flush point; then no
+// refill can run short and no byte can be missing, so the bit buffer is refilled a word
+// at a time without a test per byte, past_end is 0 throughout, and literals and matches
+// are stored without a test of the flush point (the window buffer has room beyond the
+// lap, and the flush is made once the loop has passed it). What the simple way tests per bit or
 // per byte it tests per iteration or not at all:
 // - a refill is one unaligned load, a shift, an OR and an add, with no branch; it leaves
 //   at least 56 bits held (24 in the 32-bit build) and the whole word the stream's next
@@ -102,7 +103,7 @@ void InflateState::decode_codes() {
 //   matches without a test of its length, storing beyond its end (match_copy.h), where
 //   nothing decoded lies yet.
 // On leaving, at least 8 bits are held again, as the careful steps expect, and `out`
-// is before the lap's end again.
+// is before the flush point again.
 bool InflateState::decode_fast() {
     const InflateWork* const work = work_;
     const uint8_t* in = in_;
@@ -110,7 +111,7 @@ bool InflateState::decode_fast() {
     BitBuffer bitbuf = bitbuf_;
     unsigned bitcount = bitcount_;
     uint8_t* out = out_;
-    uint8_t* const out_limit = lap_end_;
+    uint8_t* out_limit = flush_at_;  // moved on by the flushes of the rare paths
     bool ended = false;
 
     // In the loop only the low byte of `bitcount` counts: consuming an entry subtracts
@@ -160,6 +161,7 @@ bool InflateState::decode_fast() {
             out += length;
         } else {
             out = copy_match_general(out, distance, length);
+            out_limit = flush_at_;
         }
     };
 
@@ -215,6 +217,7 @@ bool InflateState::decode_fast() {
                     refill();
                     e = root_entry();
                     out = partial_flush(out);
+                    out_limit = flush_at_;
                     continue;
                 }
                 length = v + 3;
@@ -223,6 +226,7 @@ bool InflateState::decode_fast() {
                     refill();
                     e = root_entry();
                     out = copy_match_general(out, distance, length);
+                    out_limit = flush_at_;
                     continue;
                 }
             } else {
@@ -287,6 +291,7 @@ bool InflateState::decode_fast() {
                     refill();
                     e = root_entry();
                     out = partial_flush(out);
+                    out_limit = flush_at_;
                     continue;
                 }
                 length = v + 3;
@@ -311,7 +316,7 @@ bool InflateState::decode_fast() {
             e = root_entry();
         } while (in < in_limit && out < out_limit);
     }
-    if (out >= lap_end_) out = full_flush(out);
+    if (out >= flush_at_) out = full_flush(out);
 
     in_ = in;
     bitbuf_ = bitbuf;
@@ -328,7 +333,7 @@ void InflateState::decode_careful_step(bool& block_ended) {
     if (e & kEntryLiteral) {
         drop(total_bits(e));
         *out_++ = static_cast<uint8_t>(e >> 16);
-        if (out_ == lap_end_) out_ = full_flush(out_);
+        if (out_ == flush_at_) out_ = full_flush(out_);
         return;
     }
     if (e & kEntryEnd) {

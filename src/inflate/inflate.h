@@ -38,8 +38,10 @@
 // reports the member. Between members the window is the buffer's first
 // kInflateWindowSize bytes, the byte at offset p being the last one decoded at a
 // position congruent to p modulo 65,536 (the window of a circular decoder that starts
-// each member at offset 0). While a member decodes, its bytes since the last flush go
-// after the window, so that every distance reaches back in a straight line. The run
+// each member at offset 0). While a member decodes, its bytes go after the window into
+// a lap of four flushes, so that every distance reaches back in a straight line; the
+// lap's last 65,536 bytes become the window only when the lap is full, which saves
+// moving each flush into the window (a copy of every decoded byte). The run
 // must zero the buffer once when it obtains it, so that memory never written can never
 // reach an output file (new (std::nothrow) uint8_t[kInflateWindowBufferSize]()
 // allocates it zeroed).
@@ -48,9 +50,11 @@
 // The run's buffer sizes.
 constexpr uint32_t kInflateWorkSize = 13312;    // every decoding table
 constexpr uint32_t kInflateWindowSize = 65536;  // the window, reached by method 9's distances; the flush size
-// The window buffer: the window, the bytes decoded since the last flush, and room for
-// the fast loop's last steps and word stores to pass the flush point.
-constexpr uint32_t kInflateWindowBufferSize = 2 * kInflateWindowSize + 512;
+// The lap: the bytes decoded in place after the window, four flushes' worth.
+constexpr uint32_t kInflateLapSize = 4 * kInflateWindowSize;
+// The window buffer: the window, the lap, and room for the fast loop's last steps and
+// word stores to pass the lap's end.
+constexpr uint32_t kInflateWindowBufferSize = kInflateWindowSize + kInflateLapSize + 512;
 constexpr uint32_t kInflateInputSize = 61440;   // compressed input, read in blocks of this size
 
 // The run's side of the decoder.

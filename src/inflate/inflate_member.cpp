@@ -24,11 +24,12 @@ InflateState::InflateState(InflateIo& io, bool plain_deflate, const InflateBuffe
       input_size_(buffers.input_size),
       window_(buffers.window),
       lap_(buffers.window + kInflateWindowSize),
-      lap_end_(buffers.window + 2 * kInflateWindowSize),
+      lap_end_(buffers.window + kInflateWindowSize + kInflateLapSize),
       plain_deflate_(plain_deflate),
       in_(buffers.input),
       in_end_(buffers.input),
-      out_(buffers.window + kInflateWindowSize) {}
+      out_(buffers.window + kInflateWindowSize),
+      flush_at_(buffers.window + 2 * kInflateWindowSize) {}
 
 int InflateState::inflate() {
     refill_input();
@@ -47,7 +48,7 @@ int InflateState::inflate() {
     } while (!final_block && error_ == 0);
     if (error_ != 0) {
         // Nothing more is written, but the window holds the bytes decoded, as for a flush.
-        std::memcpy(window_, lap_, static_cast<size_t>(out_ - lap_));
+        settle_window(out_);
         return error_;
     }
     out_ = partial_flush(out_);
@@ -74,7 +75,7 @@ void InflateState::copy_stored_block() {
     uint8_t* out = out_;
     while (len != 0) {
         size_t n = len;
-        if (n > static_cast<size_t>(lap_end_ - out)) n = static_cast<size_t>(lap_end_ - out);
+        if (n > static_cast<size_t>(flush_at_ - out)) n = static_cast<size_t>(flush_at_ - out);
         if (in_ != in_end_) {
             if (n > static_cast<size_t>(in_end_ - in_)) n = static_cast<size_t>(in_end_ - in_);
             std::memcpy(out, in_, n);
@@ -94,7 +95,7 @@ void InflateState::copy_stored_block() {
         }
         out += n;
         len -= static_cast<uint32_t>(n);
-        if (out == lap_end_) out = full_flush(out);
+        if (out == flush_at_) out = full_flush(out);
     }
     out_ = out;
     bitbuf_ = next_byte();

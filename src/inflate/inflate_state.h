@@ -101,11 +101,15 @@ private:
     bool decode_fast();
     void decode_careful_step(bool& block_ended);
 
-    // Output (inflate_window.cpp). The bytes decoded since the last flush run from lap_
-    // to out_; the window (the 65,536 bytes before lap_) holds those before them.
-    // Once out_ reaches lap_end_, full_flush writes the lap and makes it the window.
+    // Output (inflate_window.cpp). The bytes decoded since the lap began run from lap_
+    // to out_; the window (the 65,536 bytes before lap_) holds those before them. The
+    // bytes since the last flush are the kInflateWindowSize before flush_at_, out_'s
+    // limit: once out_ reaches it, full_flush writes them and moves flush_at_ on, and at
+    // the lap's end it makes the lap's last bytes the window and starts the lap again.
     uint8_t* full_flush(uint8_t* out);
     uint8_t* partial_flush(uint8_t* upto);
+    // Makes the window what a circular one would hold after the lap's bytes before upto.
+    void settle_window(const uint8_t* upto);
     uint8_t* copy_match_general(uint8_t* out, uint32_t distance, uint32_t length);
 
     InflateIo& io_;
@@ -124,6 +128,7 @@ private:
     BitBuffer bitbuf_ = 0;
     unsigned bitcount_ = 0;
     uint8_t* out_;
+    uint8_t* flush_at_;
 };
 
 }  // namespace inflate

@@ -32,13 +32,23 @@ time_t convert_dos(uint32_t dos) {
     return ::mktime(&tm);
 }
 
-// The last conversion, per thread: the files of one archive mostly share a few stamps,
-// and mktime reads the time zone again each call (a file lookup when TZ is not set). The
-// entry is kept for the TZ text it was made under.
-struct LastConversion {
+bool local_fields_are(time_t t, int mday, int hour, int min, int sec) {
+    struct tm tm;
+    return ::localtime_r(&t, &tm) && tm.tm_mday == mday && tm.tm_hour == hour && tm.tm_min == min &&
+           tm.tm_sec == sec;
+}
+
+// The last hour converted, per thread. mktime reads the time zone again on each call (a
+// file lookup when TZ is not set), and the files of one archive mostly share a few
+// hours: a stamp of the hour is its start plus minutes and seconds, when the hour is
+// one of plain clock time (its first and last stamps read back as they were, so no
+// change of the UTC offset falls inside it). The entry is kept for the TZ text it was
+// made under.
+struct LastHour {
     bool valid = false;
-    uint32_t dos = 0;
-    time_t result = 0;
+    bool linear = false;
+    uint32_t key = 0;  // the stamp's date and hour
+    time_t start = 0;
     bool tz_set = false;
     std::string tz;
 };
@@ -46,16 +56,28 @@ struct LastConversion {
 }  // namespace
 
 time_t unix_from_dos(uint32_t dos) {
-    thread_local LastConversion last;
+    const int day = static_cast<int>((dos >> 16) & 0x1F);
+    const int month = static_cast<int>((dos >> 21) & 0x0F);
+    const int hour = static_cast<int>((dos >> 11) & 0x1F);
+    const int min = static_cast<int>((dos >> 5) & 0x3F);
+    const int sec = static_cast<int>((dos & 0x1F) * 2);
+    // Fields out of range are left to mktime, which carries them over.
+    if (day < 1 || month < 1 || month > 12 || hour > 23 || min > 59 || sec > 58) return convert_dos(dos);
+    thread_local LastHour last;
     const char* tz = std::getenv("TZ");
     const char* tz_text = tz ? tz : "";
-    if (last.valid && last.dos == dos && last.tz_set == (tz != nullptr) && last.tz == tz_text) return last.result;
-    last.result = convert_dos(dos);
-    last.dos = dos;
-    last.tz_set = tz != nullptr;
-    last.tz = tz_text;
-    last.valid = true;
-    return last.result;
+    const uint32_t key = dos >> 11;
+    if (!last.valid || last.key != key || last.tz_set != (tz != nullptr) || last.tz != tz_text) {
+        last.start = convert_dos(key << 11);
+        last.linear = last.start != static_cast<time_t>(-1) && local_fields_are(last.start, day, hour, 0, 0) &&
+                      local_fields_are(last.start + 3598, day, hour, 59, 58);
+        last.key = key;
+        last.tz_set = tz != nullptr;
+        last.tz = tz_text;
+        last.valid = true;
+    }
+    if (!last.linear) return convert_dos(dos);
+    return last.start + min * 60 + sec;
 }
 
 }  // namespace posix
