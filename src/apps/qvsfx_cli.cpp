@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     if (dest && *dest) {
         if (make_destination(dest) != 0) report_fatal(ErrorCode::CannotOpenForWrite, dest);
     }
-    ConsoleEvents events(interactive, quiet);
+    ConsoleEvents events(interactive, quiet, con::console_is_terminal(stdout));
     g_events = &events;
     set_event_sink(&events);
     run_command(dest ? dest : "");

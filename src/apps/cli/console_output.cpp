@@ -49,7 +49,7 @@ void ConsoleEvents::write(const char* text, bool error) {
     FILE* stream = error ? stderr : stdout;
     if (text[0] == '\n' && !text[1]) {
         std::fputc('\n', stream);
-        std::fflush(stream);
+        if (error || flush_lines_) std::fflush(stream);
     } else {
         print_console_text(stream, text);
     }

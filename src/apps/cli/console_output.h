@@ -13,8 +13,11 @@ void print_console_text(FILE* stream, const char* text, size_t length);
 
 class ConsoleEvents : public MemberLines {
 public:
-    // quiet: warnings and errors only, no member lines.
-    ConsoleEvents(bool progress_bar, bool quiet) : progress_bar_(progress_bar && !quiet), quiet_(quiet) {}
+    // quiet: warnings and errors only, no member lines. Member lines are flushed one by
+    // one on a terminal; to a file or a pipe they go in the stream's blocks (stdout is
+    // flushed before anything goes to standard error, so the order stays).
+    ConsoleEvents(bool progress_bar, bool quiet, bool flush_lines)
+        : progress_bar_(progress_bar && !quiet), quiet_(quiet), flush_lines_(flush_lines) {}
     void progress(uint64_t done, uint64_t total);
 
 private:
@@ -23,6 +26,7 @@ private:
     void clear_bar();
     bool progress_bar_;
     bool quiet_;
+    bool flush_lines_;
     bool bar_shown_ = false;
 };
 

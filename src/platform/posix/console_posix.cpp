@@ -35,6 +35,8 @@ bool console_read_line(char* buffer, size_t capacity, bool echo) {
 
 void console_write(FILE* stream, const char* text, size_t length) { std::fwrite(text, 1, length, stream); }
 
+bool console_is_terminal(FILE* stream) { return ::isatty(::fileno(stream)); }
+
 int console_width() {
     winsize ws{};
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;

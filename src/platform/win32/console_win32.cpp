@@ -64,6 +64,11 @@ void console_write(FILE* stream, const char* text, size_t length) {
     if (n > 0) WriteConsoleW(out, wide.get(), static_cast<DWORD>(n), &written, nullptr);
 }
 
+bool console_is_terminal(FILE* stream) {
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
+}
+
 int console_width() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
