@@ -133,6 +133,12 @@ TEST_F(CliExtract, ExitStatusesAndStandardError) {
               0);
     EXPECT_EQ(cli("-test crc.zip"), 2);
     EXPECT_THAT(err(), ::testing::HasSubstr("file fails CRC check a.txt"));
+    // Both streams into one file (member lines are not flushed one by one there): the
+    // warning follows its member's line, and every line is there.
+    EXPECT_EQ(sh("'" + kCli + "' -test crc.zip >both.out 2>&1"), 2);
+    const std::string both = test::read_file(d + "/both.out");
+    EXPECT_THAT(both, ::testing::HasSubstr("Testing: a.txt\nfile fails CRC check a.txt\n"));
+    EXPECT_EQ(both.size(), test::read_file(d + "/cli.out").size() + err().size());
     EXPECT_EQ(cli("-directories -q --dest crc-out crc.zip"), 2);
     EXPECT_EQ(err(), "file fails CRC check a.txt\n");
     EXPECT_EQ(test::read_file(d + "/cli.out"), "");
