@@ -152,13 +152,15 @@ if [ $write_doc -eq 1 ]; then
     cat <<'TEXT'
 How the decoder works in the run's buffers: the 13,312-byte work buffer holds every table
 (an 11-bit literal/length root, as libdeflate's, and a 9-bit distance root), and the
-window buffer of 131,584 bytes holds the 65,536-byte window followed by the bytes decoded
-since the last flush, so that every distance reaches back in a straight line: the fast
-loop copies matches in whole words that may run past their end without a test of the
-distance, the window's end or what lay beyond (nothing decoded lies there yet). At each
-full flush the 65,536 bytes just written become the window (one copy); at the end of a
-member the bytes since the last flush take their places in it, so that the window a
-later member reads is exactly that of a circular 64 KiB decoder. Both buffers are the
+window buffer of 328,192 bytes holds the 65,536-byte window followed by a lap of four
+flushes (262,144 bytes) into which the member decodes, so that every distance reaches
+back in a straight line: the fast loop copies matches in whole words that may run past
+their end without a test of the distance, the window's end or what lay beyond (nothing
+decoded lies there yet). Each full flush is written from where it lies; when the lap is
+full its last 65,536 bytes become the window (one copy per 256 KiB, where a lap of one
+flush copied every byte once more); at the end of a member the lap's last bytes take
+their places in it, so that the window a later member reads is exactly that of a
+circular 64 KiB decoder. Both buffers are the
 run's own allocation; nothing outside the decoder depends on their sizes.
 
 What bounds it against libdeflate here, measured on this machine (a program that decodes
