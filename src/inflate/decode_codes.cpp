@@ -165,6 +165,21 @@ bool InflateState::decode_fast() {
         }
     };
 
+    // Method 9's symbol 285, whose 16 extra bits follow its codeword: the match length,
+    // or 0 for the marker, on which the bytes so far are flushed (no distance follows).
+    // Leaves the buffer refilled.
+    auto long_length = [&](uint32_t e) -> uint32_t {
+        consume_entry(e);
+        refill();
+        const uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));
+        consume(16);
+        if (v != 0) return v + 3;
+        refill();
+        out = partial_flush(out);
+        out_limit = flush_at_;
+        return 0;
+    };
+
     // A code of one symbol, symbol 0 with more than 11 bits, decodes its unused bit
     // patterns as that literal from the root table (see decode_tables.h). Both loops
     // take several root literals per refill, counting on at most 11 bits each: such a
@@ -209,18 +224,11 @@ bool InflateState::decode_fast() {
                     ended = true;
                     break;
                 }
-                consume_entry(e);
-                refill();
-                uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));
-                consume(16);
-                if (v == 0) {  // the marker: flush, and no distance follows
-                    refill();
+                length = long_length(e);
+                if (length == 0) {  // the marker
                     e = root_entry();
-                    out = partial_flush(out);
-                    out_limit = flush_at_;
                     continue;
                 }
-                length = v + 3;
                 if (length > kFastMatchMax) {  // longer than method 8's matches
                     const uint32_t distance = next_distance();
                     refill();
@@ -283,18 +291,11 @@ bool InflateState::decode_fast() {
                     ended = true;
                     break;
                 }
-                consume_entry(e);
-                refill();
-                uint32_t v = static_cast<uint32_t>(low_bits(bitbuf, 16));
-                consume(16);
-                if (v == 0) {
-                    refill();
+                length = long_length(e);
+                if (length == 0) {  // the marker
                     e = root_entry();
-                    out = partial_flush(out);
-                    out_limit = flush_at_;
                     continue;
                 }
-                length = v + 3;
             } else {
                 length = (e >> 16) + field(e);
                 consume_entry(e);
