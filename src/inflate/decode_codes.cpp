@@ -167,7 +167,8 @@ bool InflateState::decode_fast() {
 
     // Method 9's symbol 285, whose 16 extra bits follow its codeword: the match length,
     // or 0 for the marker, on which the bytes so far are flushed (no distance follows).
-    // Leaves the buffer refilled.
+    // After a length at least 40 bits are held (8 in the 32-bit build); after the marker
+    // the buffer is refilled.
     auto long_length = [&](uint32_t e) -> uint32_t {
         consume_entry(e);
         refill();
