@@ -173,10 +173,6 @@ TEST(InflateDifferential, DamagedStreamsBehaveExactlyAsTheReference) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(InflateDifferential, ALongSoleLiteralCodeDecodesEveryPatternAsTheReference) {
     // A literal/length code of symbol 0 alone with 12 to 15 bits: the patterns it does
     // not reach decode as that literal from the root table, longer than any root code
