@@ -115,7 +115,9 @@ struct ExtractRun {
     // Where a worker reads the member's data (its own cursor on the archive, placed on
     // the data); null: the session's own cursor.
     ArchiveCursor* data_source = nullptr;
-    // Set while a worker's member must end at once: nothing more is read.
+    // Set when a worker's member must end at once: its file is not made, and nothing
+    // more is read, except into an existing file it already replaced (see
+    // read_member_data).
     const std::atomic<bool>* cancelled = nullptr;
     // The run's order while workers decode members; null on one thread.
     RunOrder* order = nullptr;

@@ -456,9 +456,9 @@ void MemberPipeline::abandon() {
 // After the workers stopped, for a member after the one that ended the run: a new file
 // its worker made goes, as one thread would never have made it; an existing file the
 // worker had not yet reached stays as it was. An existing file the worker had already
-// replaced stays too when the member was extracted whole and checked: its old contents
-// are gone either way, and removing it would lose the file; replaced but cut short or
-// failed, it goes, as any partial output does.
+// replaced was decoded to its end all the same (read_member_data), and stays when it
+// came out whole and checked: its old contents are gone either way, and removing it
+// would lose the file. Replaced but failed, it goes, as any partial output does.
 void MemberPipeline::remove_output(MemberSlot& s) {
     if (!s.has_data) return;
     s.job.output.reset();

@@ -208,6 +208,9 @@ class MemberThreads(unittest.TestCase):
         # it, whole and checked; never removed with the failed run, never cut short.
         rng = random.Random(31)
         before, after = small_files(rng, 100)[:10], small_files(rng, 100)[10:]
+        # Members of 3 MB right after the failing one: the other workers are in the
+        # middle of replacing them when the run fails.
+        after[:0] = [("d%d/mid%d.bin" % (i, i), text(rng, 3 << 20)) for i in range(3)]
         path = os.path.join(self.work, "replace.zip")
         write_zip(path, before + [("big.bin", text(rng, 12 << 20))] + after)
         first = None
