@@ -76,6 +76,11 @@ struct MemberState {
     // attributes; made_file: it was.
     bool create_pending = false;
     bool made_file = false;
+    // A worker's member that replaces an existing file first moves it aside under this
+    // name: it is deleted once the member is shown, and put back when the run ends
+    // before that, so that the file is as one thread would have left it.
+    bool has_set_aside = false;
+    char set_aside[kPathMax] = {};
 };
 
 // Copies a member's state to another run, display_name pointing into the copy.
@@ -115,10 +120,12 @@ struct ExtractRun {
     // Where a worker reads the member's data (its own cursor on the archive, placed on
     // the data); null: the session's own cursor.
     ArchiveCursor* data_source = nullptr;
-    // Set when a worker's member must end at once: its file is not made, and nothing
-    // more is read, except into an existing file it already replaced (see
-    // read_member_data).
+    // Set when a worker's member must end at once: nothing more is read, except into an
+    // existing file it replaced in place (see read_member_data).
     const std::atomic<bool>* cancelled = nullptr;
+    // A worker's run: an existing output file is moved aside before the member's file
+    // is made (MemberState::set_aside).
+    bool sets_aside_replaced = false;
     // The run's order while workers decode members; null on one thread.
     RunOrder* order = nullptr;
     // The walk of a run with workers: a file member's output is made by the worker
@@ -160,6 +167,10 @@ void set_output_time(FileStream& out, uint32_t dos_stamp);
 void set_output_attributes(const char* path, uint32_t attributes);
 int set_volume_label(const char* root_or_none, char* label);
 Fault open_print_device(ExtractRun& run);
+// The moved-aside file of a worker's member: dropped once the member is shown, put
+// back in place of the member's file when the run ended before that.
+void drop_set_aside(MemberState& member);
+void put_back_set_aside(MemberState& member);
 // Closes the member's output file and, when the run extracts to files, removes it: a
 // member that failed its check, or one cut short by the end of the process.
 void discard_partial_output(ExtractRun& run);

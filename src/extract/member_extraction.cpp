@@ -30,10 +30,6 @@ constexpr const char* kMethodVerbs[14] = {
     "Unknown compression method for file",
 };
 
-bool run_cancelled(const ExtractRun& run) {
-    return run.cancelled && run.cancelled->load(std::memory_order_relaxed);
-}
-
 // The password loop: the starting password, then up to five entered ones. Sets
 // *accepted once a password was accepted; leaves it false after the member was given up
 // with its warning.
@@ -135,6 +131,7 @@ Fault start_member(ExtractRun& run, const CentralEntry& entry, bool* stop, bool*
     m.new_file = false;
     m.create_pending = false;
     m.made_file = false;
+    m.has_set_aside = false;
     run.output.reset();
 
     // Version.
@@ -193,9 +190,6 @@ Fault finish_member(ExtractRun& run, const CentralEntry& entry) {
     bool testing = settings.command == CommandTest;
     if (m.create_pending) {
         m.create_pending = false;
-        // The run ended before the worker reached this member: an existing file of its
-        // name stays untouched, as on one thread.
-        if (run_cancelled(run)) return Fault();
         if (!create_output(run, entry, m.created_attributes)) return Fault();
         send_first_events(run, entry);
     }
@@ -286,10 +280,11 @@ uint32_t read_member_data(ExtractRun& run, uint8_t* buffer, uint32_t n) {
         want = static_cast<uint32_t>(m.packed_left);
     }
     uint32_t got = 0;
-    // A worker that already cut an existing file short goes on to its end: stopped, it
-    // would lose a file that one thread would have left as it was. Its file stays once
-    // whole and checked; a new file goes with the run (MemberPipeline::remove_output).
-    if (!(m.made_file && !m.new_file) && run_cancelled(run)) return 0;
+    // A worker that cut an existing file short in place (it could not be moved aside)
+    // goes on to its end: stopped, it would lose a file that one thread would have left
+    // as it was. Its file stays once whole and checked (MemberPipeline::remove_output).
+    bool replacing_in_place = m.made_file && !m.new_file;
+    if (run.cancelled && run.cancelled->load(std::memory_order_relaxed) && !replacing_in_place) return 0;
     if (want) run.fault = run.data_source ? run.data_source->read(buffer, want, &got)
                                           : run.context.session.read_archive(buffer, want, &got);
     if (run.fault) return 0;

@@ -119,7 +119,9 @@ private:
 struct MemberSlot {
     MemberSlot(MemberPipeline& pipeline, const RunContext& base)
         : host(pipeline, this),
-          job(RunContext{base.session, base.settings, base.front_end, host, base.destination, 1}) {}
+          job(RunContext{base.session, base.settings, base.front_end, host, base.destination, 1}) {
+        job.sets_aside_replaced = true;
+    }
 
     SlotHost host;
     ExtractRun job;
@@ -427,7 +429,12 @@ Fault MemberPipeline::show_head() {
     wait_until_done(s, true);
     if (s.progress_seen) real_.progress_echo(s.progress_done, s.progress_total);
     show(s, s.log.count);
-    if (s.has_data) count_member(owner_, *s.entry, s.job.member);
+    if (s.has_data) {
+        // Shown: the member's file is what one thread would have made, whatever its
+        // outcome, and the file it replaced is gone as it would be there.
+        drop_set_aside(s.job.member);
+        count_member(owner_, *s.entry, s.job.member);
+    }
     first_ = (first_ + 1) % slot_count_;
     outstanding_ -= 1;
     if (!s.result) return Fault();
@@ -448,22 +455,26 @@ Fault MemberPipeline::fail(Fault fault) {
 void MemberPipeline::abandon() {
     cancelled_.store(true, std::memory_order_relaxed);
     stop_workers();
-    for (uint32_t k = 0; k < outstanding_; ++k) remove_output(slot_at(k));
+    // Latest first: a member that replaced an earlier one's file of the same name puts
+    // that file back before the earlier member removes or restores its own.
+    for (uint32_t k = outstanding_; k-- != 0;) remove_output(slot_at(k));
     outstanding_ = 0;
     discard_partial_output(walk_);
 }
 
 // After the workers stopped, for a member after the one that ended the run: a new file
-// its worker made goes, as one thread would never have made it; an existing file the
-// worker had not yet reached stays as it was. An existing file the worker had already
-// replaced was decoded to its end all the same (read_member_data), and stays when it
-// came out whole and checked: its old contents are gone either way, and removing it
-// would lose the file. Replaced but failed, it goes, as any partial output does.
+// its worker made goes, as one thread would never have made it, and an existing file it
+// moved aside comes back; an existing file the worker had not yet reached stays as it
+// was. An existing file the worker replaced in place (it could not be moved aside) was
+// decoded to its end all the same (read_member_data), and stays when it came out whole
+// and checked: its old contents are gone either way, and removing it would lose the
+// file. Replaced but failed, it goes, as any partial output does.
 void MemberPipeline::remove_output(MemberSlot& s) {
     if (!s.has_data) return;
     s.job.output.reset();
-    const MemberState& m = s.job.member;
+    MemberState& m = s.job.member;
     if (m.made_file && (m.new_file || !m.good)) fs::fs_delete(m.display_name);
+    put_back_set_aside(m);
     s.has_data = false;
 }
 

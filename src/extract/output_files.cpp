@@ -152,7 +152,43 @@ bool keep_apart_from_earlier_members(ExtractRun& run) {
     return false;
 }
 
+// Moves an existing output file aside (a worker's run, see MemberState::set_aside), so
+// that the member's file is made new. What CREATE_ALWAYS would refuse is left in place
+// for it to refuse as on one thread: a read-only file, a folder, a hidden or system
+// file that the new attributes would not keep, and a file open elsewhere (the move
+// fails).
+void set_aside_existing(ExtractRun& run, uint32_t attributes) {
+    MemberState& m = run.member;
+    fs::FileInfo info;
+    if (!exists(m.display_name, &info)) return;
+    if (info.attributes & (fs::kAttrReadOnly | fs::kAttrDirectory)) return;
+    if (info.attributes & (fs::kAttrHidden | fs::kAttrSystem) & ~attributes) return;
+    // The file's folder with its final "/" ("C:/", "/" and "dir/" stay folders), made
+    // in the buffer that then receives the temporary name.
+    std::strcpy(m.set_aside, m.display_name);
+    char* slash = std::strrchr(m.set_aside, '/');
+    if (slash) slash[1] = '\0';
+    if (!fs::fs_temp_file_name(slash ? m.set_aside : ".", "~qv", m.set_aside)) return;
+    if (fs::fs_rename(m.display_name, m.set_aside) != 0) {
+        fs::fs_delete(m.set_aside);
+        return;
+    }
+    m.has_set_aside = true;
+}
+
 }  // namespace
+
+void drop_set_aside(MemberState& m) {
+    if (!m.has_set_aside) return;
+    m.has_set_aside = false;
+    fs::fs_delete(m.set_aside);
+}
+
+void put_back_set_aside(MemberState& m) {
+    if (!m.has_set_aside) return;
+    m.has_set_aside = false;
+    fs::fs_rename(m.set_aside, m.display_name);
+}
 
 Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
     const OptionSettings& settings = run.context.settings;
@@ -228,6 +264,7 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
 bool create_output(ExtractRun& run, const CentralEntry& entry, uint32_t attributes) {
     const OptionSettings& settings = run.context.settings;
     MemberState& m = run.member;
+    if (run.sets_aside_replaced) set_aside_existing(run, attributes);
     open_output(run, attributes);
     if (!output_open(run) && settings.Path == 1) {
         make_directories(run, entry, settings.Mask);
@@ -236,6 +273,7 @@ bool create_output(ExtractRun& run, const CentralEntry& entry, uint32_t attribut
     m.made_file = output_open(run);
     if (m.made_file) return true;
     run.output.reset();
+    put_back_set_aside(m);
     run.context.host.warning(WarningCode::CannotCreate, m.display_name);
     return false;
 }

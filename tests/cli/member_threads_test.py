@@ -16,6 +16,7 @@ import signal
 import struct
 import subprocess
 import sys
+import warnings
 import tempfile
 import unittest
 import zipfile
@@ -150,14 +151,17 @@ class MemberThreads(unittest.TestCase):
                     found[os.path.relpath(p, root)] = (f.read(), int(os.stat(p).st_mtime))
         return found
 
-    def same_for_every_count(self, key, *options):
-        """Runs the archive with each thread count in a fresh folder; returns the first
-        run's status, lines and tree after checking that every other run matches."""
+    def same_for_every_count(self, key, *options, fill=None):
+        """Runs the archive with each thread count in a fresh folder (given to fill
+        first, when given); returns the first run's status, lines and tree after
+        checking that every other run matches."""
         first = None
         for n in THREADS:
             cwd = os.path.join(self.work, "%s-%d" % (key, n))
             shutil.rmtree(cwd, ignore_errors=True)
             os.makedirs(cwd)
+            if fill:
+                fill(cwd)
             # Relative: under Wine a path that starts with "/" would read as an option.
             archive = os.path.relpath(self.archives[key], cwd)
             status, out, err = self.run_cli(cwd, "--threads=%d" % n, *options, archive)
@@ -200,19 +204,39 @@ class MemberThreads(unittest.TestCase):
                     self.assertIn("../evil.txt", shown[0])
                     self.assertIn("newer.txt", shown[1])
 
+    def test_replacing_existing_files(self):
+        # Over a folder that already holds every member's file, with other contents:
+        # every thread count replaces each of them, shows the same, and leaves nothing
+        # beside them (the workers move the old files aside until their members are shown).
+        with zipfile.ZipFile(self.archives["many"]) as z:
+            members = {i.filename: z.read(i) for i in z.infolist() if not i.is_dir()}
+
+        def old_files(cwd):
+            for name in members:
+                os.makedirs(os.path.dirname(os.path.join(cwd, name)), exist_ok=True)
+                with open(os.path.join(cwd, name), "wb") as f:
+                    f.write(b"old")
+
+        status, _, err, tree = self.same_for_every_count("many", "-directories", "-overwrite", fill=old_files)
+        self.assertEqual(status, 0, err)
+        self.assertEqual({k: v[0] for k, v in tree.items() if v is not None}, members)
+
     @unittest.skipIf(WINE_RUN, "the file size limit is the native process's")
     def test_failed_write_leaves_later_files_as_they_were(self):
         # A write that fails in a large member ends the run there. Every file of the
-        # members after it, which the destination already held, must still be there
-        # whatever the thread count: as it was, or, where a worker had already replaced
-        # it, whole and checked; never removed with the failed run, never cut short.
+        # members after it, which the destination already held, must be as one thread
+        # leaves it, whatever the thread count: as it was, never replaced, removed or cut
+        # short, and nothing else left beside it. Two members of one name follow the
+        # failing one (the second replaces the first's file), then members of 5 MB that
+        # are in the workers' hands when the run fails, and whose own writes fail too.
         rng = random.Random(31)
         before, after = small_files(rng, 100)[:10], small_files(rng, 100)[10:]
-        # Members of 3 MB right after the failing one: the other workers are in the
-        # middle of replacing them when the run fails.
-        after[:0] = [("d%d/mid%d.bin" % (i, i), text(rng, 3 << 20)) for i in range(3)]
+        after[:0] = [("d0/twice.txt", b"first"), ("d0/twice.txt", b"second")]
+        after[2:2] = [("d%d/mid%d.bin" % (i, i), text(rng, 5 << 20)) for i in range(3)]
         path = os.path.join(self.work, "replace.zip")
-        write_zip(path, before + [("big.bin", text(rng, 12 << 20))] + after)
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", UserWarning)  # the name written twice
+            write_zip(path, before + [("big.bin", text(rng, 12 << 20))] + after)
         first = None
         for n in THREADS:
             cwd = os.path.join(self.work, "replace-%d" % n)
@@ -227,10 +251,7 @@ class MemberThreads(unittest.TestCase):
             with self.subTest(threads=n):
                 self.assertEqual(status, 31, err)
                 self.assertEqual([tree[name][0] for name, _ in before], [data for _, data in before])
-                lost = [name for name, data in after if tree.get(name, (None,))[0] not in (b"old", data)]
-                self.assertEqual(lost, [])
-                if n == 1:
-                    self.assertEqual([tree[name][0] for name, _ in after], [b"old"] * len(after))
+                self.assertEqual({name: tree.get(name, (None,))[0] for name, _ in after}, {name: b"old" for name, _ in after})
                 # The disk-full member's partial file stays, as the message names it.
                 got = (status, out, err, sorted(tree))
                 if first is None:
