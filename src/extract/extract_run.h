@@ -76,11 +76,6 @@ struct MemberState {
     // attributes; made_file: it was.
     bool create_pending = false;
     bool made_file = false;
-    // A worker's member that replaces an existing file first moves it aside under this
-    // name: it is deleted once the member is shown, and put back when the run ends
-    // before that, so that the file is as one thread would have left it.
-    bool has_set_aside = false;
-    char set_aside[kPathMax] = {};
 };
 
 // Copies a member's state to another run, display_name pointing into the copy.
@@ -123,9 +118,13 @@ struct ExtractRun {
     // Set when a worker's member must end at once: nothing more is read, except into an
     // existing file it replaced in place (see read_member_data).
     const std::atomic<bool>* cancelled = nullptr;
-    // A worker's run: an existing output file is moved aside before the member's file
-    // is made (MemberState::set_aside).
+    // A worker's run: a member that replaces an existing file first moves it aside,
+    // under the name set_aside (empty: none). It is put back when the run ends before
+    // the member was shown, so that the file is as one thread would have left it, and
+    // deleted after the member was shown (by the worker of the slot's next member, or
+    // at the run's end).
     bool sets_aside_replaced = false;
+    char set_aside[kPathMax] = {};
     // The run's order while workers decode members; null on one thread.
     RunOrder* order = nullptr;
     // The walk of a run with workers: a file member's output is made by the worker
@@ -167,10 +166,9 @@ void set_output_time(FileStream& out, uint32_t dos_stamp);
 void set_output_attributes(const char* path, uint32_t attributes);
 int set_volume_label(const char* root_or_none, char* label);
 Fault open_print_device(ExtractRun& run);
-// The moved-aside file of a worker's member: dropped once the member is shown, put
-// back in place of the member's file when the run ended before that.
-void drop_set_aside(MemberState& member);
-void put_back_set_aside(MemberState& member);
+// Puts the file a worker's member moved aside back in place of the member's file (the
+// run ended before the member was shown).
+void put_back_set_aside(ExtractRun& run);
 // Closes the member's output file and, when the run extracts to files, removes it: a
 // member that failed its check, or one cut short by the end of the process.
 void discard_partial_output(ExtractRun& run);

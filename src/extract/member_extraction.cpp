@@ -131,7 +131,6 @@ Fault start_member(ExtractRun& run, const CentralEntry& entry, bool* stop, bool*
     m.new_file = false;
     m.create_pending = false;
     m.made_file = false;
-    m.has_set_aside = false;
     run.output.reset();
 
     // Version.

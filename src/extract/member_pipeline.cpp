@@ -146,6 +146,16 @@ struct MemberSlot {
     uint64_t progress_total = 0;
 };
 
+// The file that the slot's last member moved aside, once that member was shown: deleted
+// by a worker, not by the walk's thread, which would then free every replaced file's
+// space alone.
+void delete_spent_aside(MemberSlot& s) {
+    char* name = s.job.set_aside;
+    if (!name[0]) return;
+    fs::fs_delete(name);
+    name[0] = '\0';
+}
+
 struct MemberWorker {
     MemberPipeline* pipeline = nullptr;
     // Its own place in the archive, reading through the reader's handle.
@@ -209,6 +219,7 @@ private:
     Fault fail(Fault fault);
     void stop_workers();
     void remove_output(MemberSlot& s);
+    void delete_spent_asides();
     void run_job(MemberWorker& w, MemberSlot& s);
 
     ExtractRun& owner_;
@@ -323,6 +334,8 @@ void MemberPipeline::run_job(MemberWorker& w, MemberSlot& s) {
     job.work.swap(w.work);
     job.data_source = w.cursor.get();
     job.cancelled = &cancelled_;
+    // A slot takes a member once its last one was shown or abandoned.
+    delete_spent_aside(s);
     w.cursor->set_warnings(&s.host);
     w.cursor->move_to(s.data_position);
     s.result = finish_member(job, *s.entry);
@@ -429,12 +442,8 @@ Fault MemberPipeline::show_head() {
     wait_until_done(s, true);
     if (s.progress_seen) real_.progress_echo(s.progress_done, s.progress_total);
     show(s, s.log.count);
-    if (s.has_data) {
-        // Shown: the member's file is what one thread would have made, whatever its
-        // outcome, and the file it replaced is gone as it would be there.
-        drop_set_aside(s.job.member);
-        count_member(owner_, *s.entry, s.job.member);
-    }
+    // Shown: a file that the member replaced is now spent (delete_spent_aside).
+    if (s.has_data) count_member(owner_, *s.entry, s.job.member);
     first_ = (first_ + 1) % slot_count_;
     outstanding_ -= 1;
     if (!s.result) return Fault();
@@ -459,6 +468,7 @@ void MemberPipeline::abandon() {
     // that file back before the earlier member removes or restores its own.
     for (uint32_t k = outstanding_; k-- != 0;) remove_output(slot_at(k));
     outstanding_ = 0;
+    delete_spent_asides();
     discard_partial_output(walk_);
 }
 
@@ -472,10 +482,15 @@ void MemberPipeline::abandon() {
 void MemberPipeline::remove_output(MemberSlot& s) {
     if (!s.has_data) return;
     s.job.output.reset();
-    MemberState& m = s.job.member;
+    const MemberState& m = s.job.member;
     if (m.made_file && (m.new_file || !m.good)) fs::fs_delete(m.display_name);
-    put_back_set_aside(m);
+    put_back_set_aside(s.job);
     s.has_data = false;
+}
+
+void MemberPipeline::delete_spent_asides() {
+    for (uint32_t i = 0; i < slot_count_; ++i)
+        if (slots_[i]) delete_spent_aside(*slots_[i]);
 }
 
 void MemberPipeline::stop_workers() {
@@ -525,6 +540,7 @@ Fault MemberPipeline::finish() {
     while (outstanding_ != 0)
         if (Fault fault = show_head()) return fault;
     stop_workers();
+    delete_spent_asides();
     owner_.good_count += walk_.good_count;
     walk_.good_count = 0;
     return Fault();

@@ -34,9 +34,9 @@ uint32_t output_attributes(const CentralEntry& entry, uint32_t mask) {
 }
 
 // Nothing reads the output's size or times back: the stream is opened without the lookup.
-void open_output(ExtractRun& run, uint32_t attributes) {
+void open_output(ExtractRun& run, uint32_t attributes, uint32_t disposition = fs::kCreateAlways) {
     run.output.reset(new (std::nothrow) FileStream(run.member.display_name, fs::kGenericWrite, 0,
-                                                   fs::kCreateAlways, attributes, 0, false));
+                                                   disposition, attributes, 0, false));
     run.member.new_file = run.output && run.output->is_open() && fs::fs_last_error() != sys::ERROR_ALREADY_EXISTS_CODE;
     run.member.created_attributes = attributes;
 }
@@ -152,7 +152,7 @@ bool keep_apart_from_earlier_members(ExtractRun& run) {
     return false;
 }
 
-// Moves an existing output file aside (a worker's run, see MemberState::set_aside), so
+// Moves the existing output file aside (a worker's run, see ExtractRun::set_aside), so
 // that the member's file is made new. What CREATE_ALWAYS would refuse is left in place
 // for it to refuse as on one thread: a read-only file, a folder, a hidden or system
 // file that the new attributes would not keep, and a file open elsewhere (the move
@@ -160,34 +160,29 @@ bool keep_apart_from_earlier_members(ExtractRun& run) {
 void set_aside_existing(ExtractRun& run, uint32_t attributes) {
     MemberState& m = run.member;
     fs::FileInfo info;
+    // Found at once, by its exact name.
     if (!exists(m.display_name, &info)) return;
     if (info.attributes & (fs::kAttrReadOnly | fs::kAttrDirectory)) return;
     if (info.attributes & (fs::kAttrHidden | fs::kAttrSystem) & ~attributes) return;
     // The file's folder with its final "/" ("C:/", "/" and "dir/" stay folders), made
     // in the buffer that then receives the temporary name.
-    std::strcpy(m.set_aside, m.display_name);
-    char* slash = std::strrchr(m.set_aside, '/');
+    std::strcpy(run.set_aside, m.display_name);
+    char* slash = std::strrchr(run.set_aside, '/');
     if (slash) slash[1] = '\0';
-    if (!fs::fs_temp_file_name(slash ? m.set_aside : ".", "~qv", m.set_aside)) return;
-    if (fs::fs_rename(m.display_name, m.set_aside) != 0) {
-        fs::fs_delete(m.set_aside);
-        return;
+    if (!fs::fs_temp_file_name(slash ? run.set_aside : ".", "~qv", run.set_aside)) {
+        run.set_aside[0] = '\0';
+    } else if (fs::fs_rename(m.display_name, run.set_aside) != 0) {
+        fs::fs_delete(run.set_aside);
+        run.set_aside[0] = '\0';
     }
-    m.has_set_aside = true;
 }
 
 }  // namespace
 
-void drop_set_aside(MemberState& m) {
-    if (!m.has_set_aside) return;
-    m.has_set_aside = false;
-    fs::fs_delete(m.set_aside);
-}
-
-void put_back_set_aside(MemberState& m) {
-    if (!m.has_set_aside) return;
-    m.has_set_aside = false;
-    fs::fs_rename(m.set_aside, m.display_name);
+void put_back_set_aside(ExtractRun& run) {
+    if (!run.set_aside[0]) return;
+    fs::fs_rename(run.set_aside, run.member.display_name);
+    run.set_aside[0] = '\0';
 }
 
 Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
@@ -264,8 +259,13 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
 bool create_output(ExtractRun& run, const CentralEntry& entry, uint32_t attributes) {
     const OptionSettings& settings = run.context.settings;
     MemberState& m = run.member;
-    if (run.sets_aside_replaced) set_aside_existing(run, attributes);
-    open_output(run, attributes);
+    // A worker tries for a new file first: only a file that exists is looked up and
+    // moved aside.
+    if (run.sets_aside_replaced) {
+        open_output(run, attributes, fs::kCreateNew);
+        if (!output_open(run) && fs::fs_last_error() == sys::ERROR_FILE_EXISTS_CODE) set_aside_existing(run, attributes);
+    }
+    if (!output_open(run)) open_output(run, attributes);
     if (!output_open(run) && settings.Path == 1) {
         make_directories(run, entry, settings.Mask);
         open_output(run, attributes);
@@ -273,7 +273,7 @@ bool create_output(ExtractRun& run, const CentralEntry& entry, uint32_t attribut
     m.made_file = output_open(run);
     if (m.made_file) return true;
     run.output.reset();
-    put_back_set_aside(m);
+    put_back_set_aside(run);
     run.context.host.warning(WarningCode::CannotCreate, m.display_name);
     return false;
 }

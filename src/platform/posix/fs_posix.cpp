@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -168,13 +169,18 @@ Handle fs_open(const char* name, uint32_t access, uint32_t /*share*/, uint32_t d
     mode_t mode = (flags_and_attributes & kAttrReadOnly) ? 0444 : 0666;
     // Most files an extraction creates are new: one exclusive create then does it all,
     // with no read-only or directory check needed for a file that did not exist. Any
-    // failure takes the general path below, which decides as it always has.
+    // failure of CREATE_ALWAYS takes the general path below, which decides as it always
+    // has; CREATE_NEW has failed.
     bool replaces = false;
-    if (disposition == kCreateAlways && writes) {
+    if ((disposition == kCreateAlways || disposition == kCreateNew) && writes) {
         int fd = ::open(path.c_str(), flags | O_EXCL, mode);
         if (fd >= 0) {
             posix::set_error(sys::ERROR_SUCCESS_CODE);
             return fd;
+        }
+        if (disposition == kCreateNew) {
+            posix::set_error_from_errno(errno, path);
+            return kInvalidHandle;
         }
         replaces = errno == EEXIST;
     }
@@ -512,7 +518,10 @@ uint32_t fs_temp_file_name(const char* dir, const char* prefix, char* buffer) {
     std::string base(dir);
     if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
     base.append(prefix, std::min<size_t>(std::strlen(prefix), 3));
-    uint32_t start = static_cast<uint32_t>(::getpid() ^ ::time(nullptr)) & 0xFFFF;
+    // Each call starts past the last one's number, so that names made one after another
+    // (and still there) are not tried again.
+    static std::atomic<uint32_t> next{static_cast<uint32_t>(::getpid() ^ ::time(nullptr))};
+    uint32_t start = next.fetch_add(1, std::memory_order_relaxed) & 0xFFFF;
     for (uint32_t k = 0; k < 0x10000; ++k) {
         uint32_t unique = ((start + k) & 0xFFFF) ? ((start + k) & 0xFFFF) : 1;
         char name[kPathMax];
