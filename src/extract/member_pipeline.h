@@ -34,6 +34,6 @@ bool start_member_workers(ExtractRun& run, uint32_t threads);
 Fault extract_member_in_turn(ExtractRun& run, const CentralEntry& entry, bool* stop);
 // Shows every member still outstanding, then stops the workers.
 Fault finish_member_workers(ExtractRun& run);
-// Stops the workers; the members not yet shown lose their output files. A worker that
-// is replacing an existing file finishes it first, and the file stays once whole.
+// Stops the workers; the members not yet shown lose their output files, and the files
+// they had moved aside come back (MemberPipeline::remove_output).
 void abandon_member_workers(ExtractRun& run);
