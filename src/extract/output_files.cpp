@@ -164,6 +164,10 @@ void set_aside_existing(ExtractRun& run, uint32_t attributes) {
     if (!exists(m.display_name, &info)) return;
     if (info.attributes & (fs::kAttrReadOnly | fs::kAttrDirectory)) return;
     if (info.attributes & (fs::kAttrHidden | fs::kAttrSystem) & ~attributes) return;
+    // A name found under another spelling (case, a short name) keeps it, as CREATE_ALWAYS
+    // keeps it: that file is replaced in place.
+    const char* leaf = std::strrchr(m.display_name, '/');
+    if (std::strcmp(info.name, leaf ? leaf + 1 : m.display_name) != 0) return;
     // The file's folder with its final "/" ("C:/", "/" and "dir/" stay folders), made
     // in the buffer that then receives the temporary name.
     std::strcpy(run.set_aside, m.display_name);

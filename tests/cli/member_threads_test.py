@@ -208,18 +208,29 @@ class MemberThreads(unittest.TestCase):
         # Over a folder that already holds every member's file, with other contents:
         # every thread count replaces each of them, shows the same, and leaves nothing
         # beside them (the workers move the old files aside until their members are shown).
+        # Every tenth file is there under its name in capitals: where names are compared
+        # without case (Windows), it is replaced under that spelling, as CREATE_ALWAYS
+        # keeps it; elsewhere it is another file and stays.
         with zipfile.ZipFile(self.archives["many"]) as z:
             members = {i.filename: z.read(i) for i in z.infolist() if not i.is_dir()}
+        capitals = {name: "%s/%s" % tuple(name.rsplit("/", 1)[0:1] + [name.rsplit("/", 1)[1].upper()])
+                    for k, name in enumerate(members) if k % 10 == 0}
 
         def old_files(cwd):
             for name in members:
-                os.makedirs(os.path.dirname(os.path.join(cwd, name)), exist_ok=True)
-                with open(os.path.join(cwd, name), "wb") as f:
+                path = os.path.join(cwd, capitals.get(name, name))
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "wb") as f:
                     f.write(b"old")
+                os.utime(path, (1e9, 1e9))  # the files that stay compare equal
 
         status, _, err, tree = self.same_for_every_count("many", "-directories", "-overwrite", fill=old_files)
         self.assertEqual(status, 0, err)
-        self.assertEqual({k: v[0] for k, v in tree.items() if v is not None}, members)
+        if WINE_RUN:
+            expected = {capitals.get(name, name): data for name, data in members.items()}
+        else:
+            expected = dict(members, **{capital: b"old" for capital in capitals.values()})
+        self.assertEqual({k: v[0] for k, v in tree.items() if v is not None}, expected)
 
     @unittest.skipIf(WINE_RUN, "the file size limit is the native process's")
     def test_failed_write_leaves_later_files_as_they_were(self):
