@@ -484,7 +484,9 @@ void MemberPipeline::remove_output(MemberSlot& s) {
     s.job.output.reset();
     const MemberState& m = s.job.member;
     if (m.made_file && (m.new_file || !m.good)) fs::fs_delete(m.display_name);
-    put_back_set_aside(s.job);
+    // Only a member that its worker ran can have moved a file aside; before that, the
+    // slot still holds the spent one of its last member (delete_spent_aside).
+    if (s.done) put_back_set_aside(s.job);
     s.has_data = false;
 }
 

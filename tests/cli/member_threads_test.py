@@ -252,17 +252,19 @@ class MemberThreads(unittest.TestCase):
         for n in THREADS:
             cwd = os.path.join(self.work, "replace-%d" % n)
             shutil.rmtree(cwd, ignore_errors=True)
+            # Each file's old contents name it: no file may come back as another's.
             for name, _ in before + after:
                 os.makedirs(os.path.dirname(os.path.join(cwd, name)), exist_ok=True)
                 with open(os.path.join(cwd, name), "wb") as f:
-                    f.write(b"old")
+                    f.write(b"old " + name.encode())
             status, out, err = self.run_cli(cwd, "--threads=%d" % n, "-directories", "-overwrite",
                                             os.path.relpath(path, cwd), file_limit=4 << 20)
             tree = self.tree(cwd)
             with self.subTest(threads=n):
                 self.assertEqual(status, 31, err)
                 self.assertEqual([tree[name][0] for name, _ in before], [data for _, data in before])
-                self.assertEqual({name: tree.get(name, (None,))[0] for name, _ in after}, {name: b"old" for name, _ in after})
+                self.assertEqual({name: tree.get(name, (None,))[0] for name, _ in after},
+                                 {name: b"old " + name.encode() for name, _ in after})
                 # The disk-full member's partial file stays, as the message names it.
                 got = (status, out, err, sorted(tree))
                 if first is None:
