@@ -16,9 +16,9 @@ import signal
 import struct
 import subprocess
 import sys
-import warnings
 import tempfile
 import unittest
+import warnings
 import zipfile
 
 CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
@@ -213,8 +213,12 @@ class MemberThreads(unittest.TestCase):
         # keeps it; elsewhere it is another file and stays.
         with zipfile.ZipFile(self.archives["many"]) as z:
             members = {i.filename: z.read(i) for i in z.infolist() if not i.is_dir()}
-        capitals = {name: "%s/%s" % tuple(name.rsplit("/", 1)[0:1] + [name.rsplit("/", 1)[1].upper()])
-                    for k, name in enumerate(members) if k % 10 == 0}
+
+        def in_capitals(name):
+            folder, leaf = name.rsplit("/", 1)
+            return folder + "/" + leaf.upper()
+
+        capitals = {name: in_capitals(name) for k, name in enumerate(members) if k % 10 == 0}
 
         def old_files(cwd):
             for name in members:
