@@ -149,7 +149,7 @@ struct MemberSlot {
 // The file that the slot's last member moved aside, once that member was shown: deleted
 // by a worker, not by the walk's thread, which would then free every replaced file's
 // space alone.
-void delete_spent_aside(MemberSlot& s) {
+static void delete_spent_aside(MemberSlot& s) {
     char* name = s.job.set_aside;
     if (!name[0]) return;
     fs::fs_delete(name);
