@@ -168,17 +168,12 @@ void set_aside_existing(ExtractRun& run, uint32_t attributes) {
     // keeps it: that file is replaced in place.
     const char* leaf = std::strrchr(m.display_name, '/');
     if (std::strcmp(info.name, leaf ? leaf + 1 : m.display_name) != 0) return;
-    // The file's folder with its final "/" ("C:/", "/" and "dir/" stay folders), made
-    // in the buffer that then receives the temporary name.
+    // The file's folder with its final "/" ("C:/", "/" and "dir/" stay folders; empty for
+    // the current one), made in the buffer that then receives the temporary name.
     std::strcpy(run.set_aside, m.display_name);
     char* slash = std::strrchr(run.set_aside, '/');
-    if (slash) slash[1] = '\0';
-    if (!fs::fs_temp_file_name(slash ? run.set_aside : ".", "~qv", run.set_aside)) {
-        run.set_aside[0] = '\0';
-    } else if (fs::fs_rename(m.display_name, run.set_aside) != 0) {
-        fs::fs_delete(run.set_aside);
-        run.set_aside[0] = '\0';
-    }
+    *(slash ? slash + 1 : run.set_aside) = '\0';
+    if (!fs::fs_move_to_temp_name(m.display_name, run.set_aside, "~qv", run.set_aside)) run.set_aside[0] = '\0';
 }
 
 }  // namespace

@@ -118,5 +118,10 @@ uint32_t fs_temp_path(char* buffer, uint32_t capacity);
 // Creates a new empty file with a unique name "<dir>/<prefix>XXXX.TMP" in buffer
 // (kPathMax); returns the unique number, 0 on failure.
 uint32_t fs_temp_file_name(const char* dir, const char* prefix, char* buffer);
+// Moves the file `from` to a name "<folder><prefix>XXXX.TMP" that no file had, in one
+// step that never replaces a file; folder (on from's volume) ends in its separator, or
+// is empty for the current folder. The name in buffer (kPathMax; it may be where folder
+// is). Returns its number, 0 when the file was not moved.
+uint32_t fs_move_to_temp_name(const char* from, const char* folder, const char* prefix, char* buffer);
 
 }  // namespace fs

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -124,6 +125,39 @@ TEST(FileSystemTest, LookupsTimesAndDirectories) {
     ASSERT_NE(h, fs::kInvalidHandle);
     EXPECT_EQ(info.modified, stamp);
     fs::fs_find_close(h);
+}
+
+// The move that a worker makes of a file it replaces: to a name no file had, without
+// replacing one that another run (or thread) holds.
+TEST(FileSystemTest, MoveToTemporaryNameNeverReplaces) {
+    test::TempDir dir;
+    auto temp_name = [&](uint32_t n) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "~qv%X.TMP", n);
+        return dir.file(hex);
+    };
+    const std::string folder = dir.path() + "/";
+    char moved[fs::kPathMax];
+    test::write_file(dir.file("a.txt"), "a");
+    const uint32_t first = fs::fs_move_to_temp_name(dir.file("a.txt").c_str(), folder.c_str(), "~qv", moved);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(std::string(moved), temp_name(first));
+    EXPECT_EQ(test::read_file(moved), "a");
+    EXPECT_FALSE(test::file_exists(dir.file("a.txt")));
+    // The next two numbers are taken: the move passes them by.
+    const uint32_t next = first % 0xFFFF + 1, after = next % 0xFFFF + 1;
+    test::write_file(temp_name(next), "keep 1");
+    test::write_file(temp_name(after), "keep 2");
+    test::write_file(dir.file("b.txt"), "b");
+    const uint32_t second = fs::fs_move_to_temp_name(dir.file("b.txt").c_str(), folder.c_str(), "~qv", moved);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, next);
+    EXPECT_NE(second, after);
+    EXPECT_EQ(test::read_file(moved), "b");
+    EXPECT_EQ(test::read_file(temp_name(next)), "keep 1");
+    EXPECT_EQ(test::read_file(temp_name(after)), "keep 2");
+    // Nothing to move: no name is made.
+    EXPECT_EQ(fs::fs_move_to_temp_name(dir.file("missing.txt").c_str(), folder.c_str(), "~qv", moved), 0u);
 }
 
 TEST(FileSystemTest, FullPathAndCurrentDirectory) {

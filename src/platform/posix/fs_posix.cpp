@@ -2,6 +2,7 @@
 // Win32 functions to behave.
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/fs.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/sys_errors.h"
+#include "platform/temp_names.h"
 
 namespace {
 
@@ -514,26 +516,54 @@ uint32_t fs_temp_path(char* buffer, uint32_t capacity) {
     return static_cast<uint32_t>(name.size());
 }
 
+uint32_t temp_number_seed() { return static_cast<uint32_t>(::getpid()) ^ static_cast<uint32_t>(::time(nullptr)); }
+
 uint32_t fs_temp_file_name(const char* dir, const char* prefix, char* buffer) {
-    std::string base(dir);
-    if (!base.empty() && base.back() != '/' && base.back() != '\\') base += '/';
-    base.append(prefix, std::min<size_t>(std::strlen(prefix), 3));
-    // Each call starts past the last one's number, so that names made one after another
-    // (and still there) are not tried again.
-    static std::atomic<uint32_t> next{static_cast<uint32_t>(::getpid() ^ ::time(nullptr))};
-    uint32_t start = next.fetch_add(1, std::memory_order_relaxed) & 0xFFFF;
+    std::string folder(dir);
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     for (uint32_t k = 0; k < 0x10000; ++k) {
-        uint32_t unique = ((start + k) & 0xFFFF) ? ((start + k) & 0xFFFF) : 1;
+        const uint32_t unique = next_temp_number();
         char name[kPathMax];
-        int n = std::snprintf(name, sizeof name, "%s%X.TMP", base.c_str(), unique);
-        if (n < 0 || static_cast<size_t>(n) >= sizeof name) return 0;
+        if (!temp_name_candidate(name, folder.c_str(), prefix, unique)) return 0;
         Handle h = fs_open(name, kGenericWrite, 0, kCreateNew, kAttrNormal);
         if (h != kInvalidHandle) {
             fs_close(h);
-            std::memcpy(buffer, name, static_cast<size_t>(n) + 1);
+            std::memcpy(buffer, name, std::strlen(name) + 1);
             return unique;
         }
         if (fs_last_error() != sys::ERROR_FILE_EXISTS_CODE) return 0;
+    }
+    return 0;
+}
+
+uint32_t fs_move_to_temp_name(const char* from, const char* folder, const char* prefix, char* buffer) {
+    const std::string source = posix::to_system_path(from);
+    for (uint32_t k = 0; k < 0x10000; ++k) {
+        const uint32_t unique = next_temp_number();
+        char name[kPathMax];
+        if (!temp_name_candidate(name, folder, prefix, unique)) return 0;
+        const std::string target = posix::to_system_path(name);
+#ifdef RENAME_NOREPLACE
+        if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            std::memcpy(buffer, name, std::strlen(name) + 1);
+            return unique;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            posix::set_error_from_errno(errno, target);
+            return 0;
+        }
+#endif
+        // A file system that cannot refuse to replace: the name is made first, so that
+        // it was free, and then replaced.
+        const uint32_t made = fs_temp_file_name(folder, prefix, name);
+        if (made == 0) return 0;
+        if (fs_rename(from, name) != 0) {
+            fs_delete(name);
+            return 0;
+        }
+        std::memcpy(buffer, name, std::strlen(name) + 1);
+        return made;
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/fs.h"
+#include "platform/temp_names.h"
 #include "platform/win32/wide_text.h"
 
 using win32::WideText;
@@ -236,6 +237,26 @@ uint32_t fs_temp_file_name(const char* dir, const char* prefix, char* buffer) {
     if (unique == 0) return 0;
     to_utf8(buffer, kPathMax, name);
     return unique;
+}
+
+uint32_t temp_number_seed() { return (GetCurrentProcessId() << 16) ^ GetTickCount(); }
+
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING refuses a name in use, so the name needs
+// no empty file made first (GetTempFileNameW's way, two more opens per name).
+uint32_t fs_move_to_temp_name(const char* from, const char* folder, const char* prefix, char* buffer) {
+    WideText source(from);
+    for (uint32_t k = 0; k < 0x10000; ++k) {
+        const uint32_t unique = next_temp_number();
+        char name[kPathMax];
+        if (!temp_name_candidate(name, folder, prefix, unique)) return 0;
+        if (MoveFileExW(source, WideText(name), 0)) {
+            std::memcpy(buffer, name, std::strlen(name) + 1);
+            return unique;
+        }
+        // A name in use is ERROR_ALREADY_EXISTS; anything else ends the tries.
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return 0;
+    }
+    return 0;
 }
 
 }  // namespace fs
