@@ -19,11 +19,7 @@ namespace {
 
 bool exists(const char* path, fs::FileInfo* info = nullptr) {
     fs::FileInfo found;
-    fs::Handle h = fs::fs_find_first(path, &found);
-    if (h == fs::kInvalidHandle) return false;
-    fs::fs_find_close(h);
-    if (info) *info = found;
-    return true;
+    return fs::fs_find_file(path, info ? info : &found);
 }
 
 uint32_t output_attributes(const CentralEntry& entry, uint32_t mask) {

@@ -88,12 +88,10 @@ bool check_extract_mode(const ExtractRun& run, const CentralEntry& entry) {
         path[base_length + length] = '\0';
         slashes_forward(path);
         fs::FileInfo found;
-        fs::Handle search = fs::fs_find_first(path, &found);
-        bool exists = search != fs::kInvalidHandle;
+        bool exists = fs::fs_find_file(path, &found);
         uint32_t t = entry.dos_stamp();
         if (exists && t <= found.modified) selected = false;
         if (settings.extract_mode == ExtractFreshen && !exists) selected = false;
-        if (exists) fs::fs_find_close(search);
     }
     if (settings.Recurse == 0 && entry.name_length() != 0 && entry.name()[entry.name_length() - 1] == '/')
         selected = false;

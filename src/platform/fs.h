@@ -81,6 +81,11 @@ int fs_set_cwd(const char* path);
 Handle fs_find_first(const char* pattern, FileInfo* info);
 int fs_find_next(Handle search, FileInfo* info);
 int fs_find_close(Handle search);
+// The file or folder that opening `name` reaches, described in *info; false when there is
+// none. Where the file system ignores case (Windows) any spelling of the name is found,
+// and info->name is the file's own; elsewhere only the exact name, by one lookup without
+// reading the folder, so that a lookup per member stays cheap in folders of many files.
+bool fs_find_file(const char* name, FileInfo* info);
 
 // Directory lookups report long names while this is on (start-up turns it on).
 void fs_set_long_names(bool on);

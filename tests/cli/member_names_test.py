@@ -84,6 +84,24 @@ class MemberNames(unittest.TestCase):
                                         "DOCS/A.txt": b"fourth"})
                 self.assertEqual((status, err), (0, ""))
 
+    def test_never_replacing_skips_only_the_file_its_name_opens(self):
+        # -never skips a member whose own name opens an existing file. Where the file
+        # system compares case, a file under another spelling is another file: the member
+        # comes out beside it, never skipped (lost) for it.
+        with zipfile.ZipFile(os.path.join(self.work, "never.zip"), "w") as z:
+            z.writestr("Read.txt", b"new")
+            z.writestr("kept.txt", b"new")
+        os.makedirs(os.path.join(self.work, "out"))
+        for name in ("READ.TXT", "kept.txt"):
+            with open(os.path.join(self.work, "out", name), "wb") as f:
+                f.write(b"old")
+        status, _, err = self.run_program(CLI, "-never", "--dest=out", "never.zip")
+        expected = {"READ.TXT": b"old", "kept.txt": b"old"}
+        if not WINDOWS:
+            expected["Read.txt"] = b"new"
+        self.assertEqual(files_under(os.path.join(self.work, "out")), expected)
+        self.assertEqual((status, err), (0, ""))
+
     def test_long_names_cut_to_the_same_path(self):
         # Paths are cut to 259 bytes (never inside a character): two names alike in their
         # first 259 bytes would meet in one file; the later one is numbered instead.

@@ -115,6 +115,20 @@ TEST(FileSystemTest, LookupsTimesAndDirectories) {
     ASSERT_NE(h, fs::kInvalidHandle);
     EXPECT_TRUE(info.attributes & fs::kAttrDirectory);
     fs::fs_find_close(h);
+    // One file, by the name that opens it: under any spelling only where names ignore
+    // case, and then with its own.
+    ASSERT_TRUE(fs::fs_find_file((sub + "/Data.TXT").c_str(), &info));
+    EXPECT_STREQ(info.name, "Data.TXT");
+    const bool other_spelling = fs::fs_find_file((sub + "/data.txt").c_str(), &info);
+#ifdef _WIN32
+    EXPECT_TRUE(other_spelling);
+    EXPECT_STREQ(info.name, "Data.TXT");
+#else
+    EXPECT_FALSE(other_spelling);
+#endif
+    EXPECT_FALSE(fs::fs_find_file((sub + "/missing.txt").c_str(), &info));
+    ASSERT_TRUE(fs::fs_find_file(sub.c_str(), &info));
+    EXPECT_TRUE(info.attributes & fs::kAttrDirectory);
 
     uint32_t stamp = (uint32_t{(2004 - 1980) << 9 | 7 << 5 | 9} << 16) | (13 << 11 | 14 << 5 | 20 / 2);
     fs::Handle f = fs::fs_open((sub + "/Data.TXT").c_str(), fs::kGenericWrite, 0, fs::kOpenExisting, fs::kAttrNormal);

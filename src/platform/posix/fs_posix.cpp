@@ -400,6 +400,20 @@ Handle fs_find_first(const char* pattern, FileInfo* info) {
     return reinterpret_cast<Handle>(search.release());
 }
 
+// A name that is not there is not looked for under other spellings, as fs_find_first
+// does: on a file system that compares case, opening the name would not reach them.
+bool fs_find_file(const char* name, FileInfo* info) {
+    std::string path = posix::to_system_path(name);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        posix::set_error_from_errno(errno, path);
+        return false;
+    }
+    size_t slash = path.find_last_of('/');
+    fill_info(info, st, slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
+    return true;
+}
+
 int fs_find_next(Handle search, FileInfo* info) {
     FileInfo found;
     if (!next_match(reinterpret_cast<Search*>(search), &found)) {

@@ -161,6 +161,13 @@ int fs_find_next(Handle search, FileInfo* info) {
 
 int fs_find_close(Handle search) { return FindClose(to_handle(search)) ? 0 : 1; }
 
+bool fs_find_file(const char* name, FileInfo* info) {
+    Handle h = fs_find_first(name, info);
+    if (h == kInvalidHandle) return false;
+    fs_find_close(h);
+    return true;
+}
+
 void fs_set_long_names(bool on) { g_long_names = on; }
 bool fs_long_names() { return g_long_names; }
 
