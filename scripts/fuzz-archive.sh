@@ -12,7 +12,7 @@ flags=(-std=c++20 -O1 -g -fno-exceptions -fno-rtti -fsanitize=fuzzer,address,und
        -fno-sanitize=vptr -fno-sanitize-recover=all -Isrc)
 # The reader and the extraction run with what they stand on; no engine: the target
 # passes its own settings, session and host.
-mapfile -t sources < <(ls src/common/*.cpp src/platform/posix/*.cpp src/archive/*.cpp src/extract/*.cpp \
+mapfile -t sources < <(ls src/common/*.cpp src/platform/*.cpp src/platform/posix/*.cpp src/archive/*.cpp src/extract/*.cpp \
                           src/inflate/*.cpp src/options/*.cpp 2>/dev/null)
 clang++ "${flags[@]}" "${sources[@]}" fuzz/archive_reader_fuzz.cpp -o "$out/archive_reader_fuzz"
 cp -n fuzz/seeds/archive/* "$out/archive-corpus/" 2>/dev/null || true

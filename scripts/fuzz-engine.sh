@@ -17,7 +17,7 @@ out=$(realpath "$out")
 flags=(-std=c++20 -O1 -g -fno-exceptions -fno-rtti -fsanitize=fuzzer,address,undefined
        -fno-sanitize=vptr -fno-sanitize-recover=all -Isrc)
 # The layers below the front ends, with the POSIX platform layer.
-mapfile -t sources < <(ls src/common/*.cpp src/platform/posix/*.cpp src/engine/*.cpp src/archive/*.cpp src/extract/*.cpp \
+mapfile -t sources < <(ls src/common/*.cpp src/platform/*.cpp src/platform/posix/*.cpp src/engine/*.cpp src/archive/*.cpp src/extract/*.cpp \
                           src/inflate/*.cpp src/options/*.cpp src/sfxconfig/*.cpp src/actions/placeholder.cpp 2>/dev/null)
 clang++ "${flags[@]}" "${sources[@]}" "fuzz/${name}_fuzz.cpp" -o "$out/${name}_fuzz"
 cp -n "fuzz/seeds/$name"/* "$out/$name-corpus/" 2>/dev/null || true
