@@ -1,6 +1,7 @@
 // Literals and matches of a Huffman block, up to its end: a fast loop over the bulk of
-// the input buffer, and careful single steps near the buffer's end and after the data
-// has run out. Both decode exactly the same way; they differ only in how they get bits.
+// the input buffer, and careful single steps (decode_careful.cpp) near the buffer's end
+// and after the data has run out. Both decode exactly the same way; they differ only in
+// how they get bits.
 #include <bit>
 
 #include "common/messages.h"
@@ -55,10 +56,6 @@ constexpr LowMasks make_low_masks() {
     return m;
 }
 constexpr LowMasks kLowMask = make_low_masks();
-
-inline unsigned total_bits(uint32_t e) { return e & 255; }
-inline unsigned codeword_bits(uint32_t e) { return (e >> 8) & 15; }
-inline unsigned extra_bits(uint32_t e) { return total_bits(e) - codeword_bits(e); }
 
 }  // namespace
 
@@ -326,39 +323,6 @@ bool InflateState::decode_fast() {
     out_ = out;
     need(8);
     return ended;
-}
-
-// One literal/length code and what follows it, fetching exactly as the state's rule
-// says: each part is consumed with drop or take, which keep 8 bits held.
-void InflateState::decode_careful_step(bool& block_ended) {
-    uint32_t e = careful_entry(work_->litlen, kLitlenRootBits);
-    if (e & kEntryLiteral) {
-        drop(total_bits(e));
-        *out_++ = static_cast<uint8_t>(e >> 16);
-        if (out_ == flush_at_) out_ = full_flush(out_);
-        return;
-    }
-    if (e & kEntryEnd) {
-        drop(total_bits(e));
-        block_ended = true;
-        return;
-    }
-    drop(codeword_bits(e));
-    uint32_t length;
-    if (e & kEntryExtra16) {
-        uint32_t v = take(16);
-        if (v == 0) {
-            out_ = partial_flush(out_);
-            return;
-        }
-        length = v + 3;
-    } else {
-        length = (e >> 16) + take(extra_bits(e));
-    }
-    uint32_t d = careful_entry(work_->distance, kDistanceRootBits);
-    drop(codeword_bits(d));
-    uint32_t distance = (d >> 16) + take(extra_bits(d));
-    out_ = copy_match_general(out_, distance, length);
 }
 
 }  // namespace inflate

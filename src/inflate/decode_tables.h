@@ -37,6 +37,11 @@
 
 namespace inflate {
 
+// The fields of an entry.
+inline unsigned total_bits(uint32_t e) { return e & 255; }
+inline unsigned codeword_bits(uint32_t e) { return (e >> 8) & 15; }
+inline unsigned extra_bits(uint32_t e) { return total_bits(e) - codeword_bits(e); }
+
 constexpr uint32_t kEntrySubtable = 1u << 15;
 constexpr uint32_t kEntryExtra16 = 1u << 29;
 constexpr uint32_t kEntryEnd = 1u << 30;
