@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as the compressed data of a method 8 or method 9
-// member. The first byte chooses the method (bit 0: method 9) and the input buffer's
-// size (bits 1-3), so that refills fall everywhere in the stream; the rest is the data.
+// member. The first byte chooses the method (bit 0: method 9), the input buffer's size
+// (bits 1-3), so that refills fall everywhere in the stream, and the decoder's generic
+// fast loop (bit 4) in place of the one the processor allows; the rest is the data.
 // Each input is decoded twice, by the product's decoder and by the tests' reference
 // model, over windows holding the same earlier bytes, and the two must not differ in any
 // call to read_member_data or write_output, in the result or in the window left behind.
@@ -115,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const bool plain = (data[0] & 1) == 0;
     const unsigned size_index = (data[0] >> 1) & 7;
+    inflate_use_generic_loop((data[0] & 16) != 0);
     ++data;
     --size;
 

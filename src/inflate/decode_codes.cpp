@@ -2,7 +2,15 @@
 // the input buffer, and careful single steps (decode_careful.cpp) near the buffer's end
 // and after the data has run out. Both decode exactly the same way; they differ only in
 // how they get bits.
+#include <atomic>
 #include <bit>
+
+// The loop for BMI2 exists in the x86-64 build only: in the 32-bit build it measured
+// 3 to 4 per cent slower than the generic loop (its seven registers are the bound there).
+#if defined(__x86_64__)
+#include <cpuid.h>
+#define QVSFX_BMI2_LOOP 1
+#endif
 
 #include "common/messages.h"
 #include "inflate/inflate_state.h"
@@ -57,12 +65,33 @@ constexpr LowMasks make_low_masks() {
 }
 constexpr LowMasks kLowMask = make_low_masks();
 
+// Which fast loop runs: decided once from the processor's feature bits, or set by
+// inflate_use_generic_loop. Threads that race to decide store the same value.
+enum : uint8_t { kUndecided, kGenericLoop, kBmi2Loop };
+std::atomic<uint8_t> g_loop{kUndecided};
+
+bool use_bmi2_loop() {
+#if QVSFX_BMI2_LOOP
+    uint8_t loop = g_loop.load(std::memory_order_relaxed);
+    if (loop == kUndecided) {
+        unsigned a, b, c, d;
+        const bool bmi2 = __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & bit_BMI2) != 0;
+        loop = bmi2 ? kBmi2Loop : kGenericLoop;
+        g_loop.store(loop, std::memory_order_relaxed);
+    }
+    return loop == kBmi2Loop;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 void InflateState::decode_codes() {
+    const bool bmi2 = use_bmi2_loop();
     for (;;) {
         if (in_end_ - in_ > kFastInputMargin) {
-            if (decode_fast()) return;
+            if (bmi2 ? decode_fast_bmi2() : decode_fast()) return;
             continue;
         }
         if (past_end_ > kPastEndAllowance) {
@@ -101,7 +130,13 @@ void InflateState::decode_codes() {
 //   nothing decoded lies yet.
 // On leaving, at least 8 bits are held again, as the careful steps expect, and `out`
 // is before the flush point again.
-bool InflateState::decode_fast() {
+//
+// Compiled for BMI2 (kBmi2), the extra bits are cut from the buffer by one instruction
+// (BZHI) where the generic loop loads a mask from a table, and a shift takes its count
+// from any register: +6 to +7 per cent over the corpus on the x86-64 build. Without BMI2
+// the mask computed costs more than the mask loaded.
+template <bool kBmi2>
+[[gnu::always_inline]] inline bool InflateState::decode_fast_loop() {
     const InflateWork* const work = work_;
     const uint8_t* in = in_;
     const uint8_t* const in_limit = in_end_ - kFastInputMargin;
@@ -129,10 +164,16 @@ bool InflateState::decode_fast() {
         bitbuf >>= static_cast<uint8_t>(e);
         bitcount -= e;
     };
+    auto low_mask_bits = [&](unsigned n) {  // the buffer's low n bits, n below its width
+        if constexpr (kBmi2)
+            return low_bits(bitbuf, n);
+        else
+            return bitbuf & kLowMask.mask[n];
+    };
     auto field = [&](uint32_t e) {  // the extra bits of a length or distance entry
         // Bits 12-15 of an entry that is not a subtable pointer are 0.
         const unsigned codeword = static_cast<uint8_t>(e >> 8);
-        return static_cast<uint32_t>((bitbuf & kLowMask.mask[static_cast<uint8_t>(e)]) >> codeword);
+        return static_cast<uint32_t>(low_mask_bits(static_cast<uint8_t>(e)) >> codeword);
     };
     auto root_entry = [&] { return work->litlen[bitbuf & kLitlenRootMask]; };
     auto resolve = [&](uint32_t e) {  // a root entry's subtable entry; needs 15 bits held
@@ -307,7 +348,7 @@ bool InflateState::decode_fast() {
             } else {
                 consume(codeword_bits(d));
                 refill();
-                distance = (d >> 16) + static_cast<uint32_t>(bitbuf & kLowMask.mask[extra_bits(d)]);
+                distance = (d >> 16) + static_cast<uint32_t>(low_mask_bits(extra_bits(d)));
                 consume(extra_bits(d));
             }
             copy(distance, length);
@@ -325,4 +366,16 @@ bool InflateState::decode_fast() {
     return ended;
 }
 
+bool InflateState::decode_fast() { return decode_fast_loop<false>(); }
+
+#if QVSFX_BMI2_LOOP
+__attribute__((target("bmi2"))) bool InflateState::decode_fast_bmi2() { return decode_fast_loop<true>(); }
+#else
+bool InflateState::decode_fast_bmi2() { return decode_fast(); }  // never chosen
+#endif
+
 }  // namespace inflate
+
+void inflate_use_generic_loop(bool generic_only) {
+    inflate::g_loop.store(generic_only ? inflate::kGenericLoop : inflate::kUndecided, std::memory_order_relaxed);
+}

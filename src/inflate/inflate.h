@@ -90,3 +90,9 @@ struct InflateBuffers {
 // Preconditions: `io` is positioned at the member's compressed data. Returns 0, or the
 // number of the WarningCode to raise (11, 12 or 13).
 int inflate_member(InflateIo& io, bool plain_deflate, const InflateBuffers& buffers);
+
+// The decoder's fast loop exists in two forms on x86-64: for any processor, and for
+// processors with BMI2 (its bit-field and shift instructions), which the decoder uses
+// when CPUID reports them. Both decode exactly alike. true runs the first form whatever
+// the processor (for tests and measurements), false chooses by the processor again.
+void inflate_use_generic_loop(bool generic_only);

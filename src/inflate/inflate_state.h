@@ -98,7 +98,12 @@ private:
     bool read_dynamic_tables();
     // Literals and matches up to the end of the block (decode_codes.cpp).
     void decode_codes();
+    // The fast loop (decode_codes.cpp), compiled for any processor and, on x86-64, once more
+    // for processors with BMI2; decode_codes runs the one the processor allows.
+    template <bool kBmi2>
+    bool decode_fast_loop();
     bool decode_fast();
+    bool decode_fast_bmi2();
     void decode_careful_step(bool& block_ended);
 
     // Output (inflate_window.cpp). The bytes decoded since the lap began run from lap_

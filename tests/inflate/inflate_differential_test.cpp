@@ -54,7 +54,7 @@ std::vector<Source> sources() {
     };
 }
 
-TEST(InflateDifferential, ZlibStreamsOfEveryKindDecodeToTheirSource) {
+void expect_zlib_streams_of_every_kind_decoded() {
     for (const Source& s : sources())
         for (int level : {0, 1, 6, 9})
             for (int strategy : {0, 1, 2, 3, 4})  // default, filtered, Huffman only, RLE, fixed codes
@@ -70,7 +70,7 @@ TEST(InflateDifferential, ZlibStreamsOfEveryKindDecodeToTheirSource) {
                 }
 }
 
-TEST(InflateDifferential, FarDistancesLongLengthsAndMarkersDecodeExactly) {
+void expect_far_distances_long_lengths_and_markers_decoded() {
     // What zlib never writes: distances up to 65,536 in both methods, lengths 323-450 in
     // method 8, up to 65,538 and markers in method 9; matches across the window's end
     // and sources in the previous lap.
@@ -96,6 +96,65 @@ TEST(InflateDifferential, FarDistancesLongLengthsAndMarkersDecodeExactly) {
                 expect_same_as_reference(stream, plain, kInflateInputSize, what);
                 expect_same_as_reference(stream, plain, 999, what + ", input 999");
             }
+}
+
+void expect_damaged_streams_as_the_reference(int rounds) {
+    // Bit flips, cuts and garbage through small and large input buffers, both methods,
+    // with a window an earlier member filled: every call, the result and the window.
+    const std::string window = test::random_bytes(kInflateWindowSize, 41);
+    std::vector<std::string> streams;
+    for (int level : {1, 9})
+        for (int strategy : {0, 4}) streams.push_back(test::zlib_deflate(test::text_like(90000, level), level, strategy, 20000));
+    streams.push_back(test::zlib_deflate(test::random_bytes(5000, 42), 6));
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < rounds; ++round) {
+        std::string m = streams[next() % streams.size()];
+        switch (next() % 4) {
+            case 0:  // one bit
+                m[next() % m.size()] ^= static_cast<char>(1 << (next() % 8));
+                break;
+            case 1:  // cut short
+                m.resize(next() % m.size());
+                break;
+            case 2:  // a run of garbage
+                for (size_t at = next() % m.size(), n = next() % 64; n-- > 0 && at < m.size(); ++at)
+                    m[at] = static_cast<char>(next() >> 24);
+                break;
+            default:  // garbage only
+                m = test::random_bytes(next() % 3000, next());
+                break;
+        }
+        for (bool plain : {true, false})
+            for (uint32_t input_size : {1u, 13u, 4096u, kInflateInputSize})
+                expect_same_as_reference(m, plain, input_size,
+                                         "round " + std::to_string(round) + (plain ? " method 8" : " method 9") +
+                                             ", input " + std::to_string(input_size),
+                                         window);
+    }
+}
+
+// Runs the decoder's generic fast loop while it lives, whatever the processor has.
+struct GenericLoopOnly {
+    GenericLoopOnly() { inflate_use_generic_loop(true); }
+    ~GenericLoopOnly() { inflate_use_generic_loop(false); }
+};
+
+TEST(InflateDifferential, ZlibStreamsOfEveryKindDecodeToTheirSource) { expect_zlib_streams_of_every_kind_decoded(); }
+
+TEST(InflateDifferential, FarDistancesLongLengthsAndMarkersDecodeExactly) {
+    expect_far_distances_long_lengths_and_markers_decoded();
+}
+
+TEST(InflateDifferential, DamagedStreamsBehaveExactlyAsTheReference) { expect_damaged_streams_as_the_reference(400); }
+
+TEST(InflateDifferential, TheGenericLoopDecodesAsTheReferenceOnProcessorsWithBmi2Too) {
+    // The x86-64 build runs a second form of the fast loop where the processor has BMI2:
+    // the tests above run that one here (on such a processor), these the other.
+    GenericLoopOnly generic;
+    expect_zlib_streams_of_every_kind_decoded();
+    expect_far_distances_long_lengths_and_markers_decoded();
+    expect_damaged_streams_as_the_reference(60);
 }
 
 TEST(InflateDifferential, TheRunsWriterKeepsTheRecordedSizeAndItsCrc) {
@@ -135,42 +194,6 @@ TEST(InflateDifferential, ZlibAgreesWhereverItDecodesAMutatedStream) {
         ++agreed;
     }
     EXPECT_GT(agreed, 0);
-}
-
-TEST(InflateDifferential, DamagedStreamsBehaveExactlyAsTheReference) {
-    // Bit flips, cuts and garbage through small and large input buffers, both methods,
-    // with a window an earlier member filled: every call, the result and the window.
-    const std::string window = test::random_bytes(kInflateWindowSize, 41);
-    std::vector<std::string> streams;
-    for (int level : {1, 9})
-        for (int strategy : {0, 4}) streams.push_back(test::zlib_deflate(test::text_like(90000, level), level, strategy, 20000));
-    streams.push_back(test::zlib_deflate(test::random_bytes(5000, 42), 6));
-    uint32_t seed = 7;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-    for (int round = 0; round < 400; ++round) {
-        std::string m = streams[next() % streams.size()];
-        switch (next() % 4) {
-            case 0:  // one bit
-                m[next() % m.size()] ^= static_cast<char>(1 << (next() % 8));
-                break;
-            case 1:  // cut short
-                m.resize(next() % m.size());
-                break;
-            case 2:  // a run of garbage
-                for (size_t at = next() % m.size(), n = next() % 64; n-- > 0 && at < m.size(); ++at)
-                    m[at] = static_cast<char>(next() >> 24);
-                break;
-            default:  // garbage only
-                m = test::random_bytes(next() % 3000, next());
-                break;
-        }
-        for (bool plain : {true, false})
-            for (uint32_t input_size : {1u, 13u, 4096u, kInflateInputSize})
-                expect_same_as_reference(m, plain, input_size,
-                                         "round " + std::to_string(round) + (plain ? " method 8" : " method 9") +
-                                             ", input " + std::to_string(input_size),
-                                         window);
-    }
 }
 
 TEST(InflateDifferential, ALongSoleLiteralCodeDecodesEveryPatternAsTheReference) {
