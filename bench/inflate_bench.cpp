@@ -20,11 +20,14 @@
 // has no decoder for method 9. The CRC-32 rows compare crc32_update with zlib's crc32()
 // and libdeflate's libdeflate_crc32() over the corpus in 64 KiB pieces (the run's
 // flushes), once as the processor chooses and once with the tables only.
+// QVSFX_BENCH_GENERIC_LOOP in the environment runs the decoder's generic fast loop on a
+// processor with BMI2 too.
 #include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -362,6 +365,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    // The product's generic fast loop on any processor (the x86-64 build has a second
+    // one for BMI2, which it runs where CPUID reports it).
+    if (std::getenv("QVSFX_BENCH_GENERIC_LOOP") != nullptr) inflate_use_generic_loop(true);
     std::vector<Set> sets = load_corpus(argv[1]);
     if (sets.empty()) {
         std::fprintf(stderr, "no data in %s\n", argv[1]);

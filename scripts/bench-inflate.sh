@@ -107,6 +107,11 @@ cmake --build "$here/build/native" -j4 --target qvsfx-inflate-bench >/dev/null
 echo "native (x86-64):"
 native=$("$here/build/native/bench/qvsfx-inflate-bench" "$corpus" "$runs")
 echo "$native"
+# Again with the generic forms of both decoders, as on an x86-64 processor without BMI2.
+echo "native (x86-64), generic forms (no BMI2):"
+native_generic=$(QVSFX_BENCH_GENERIC_LOOP=1 QVSFX_BENCH_LIBDEFLATE_NO_BMI2=1 \
+  "$here/build/native/bench/qvsfx-inflate-bench" "$corpus" "$runs")
+echo "$native_generic"
 
 win=""
 if [ $native_only -eq 0 ]; then
@@ -229,6 +234,30 @@ the window copy cannot be skipped within one). The same code placed at other add
 moves by up to 5 per cent (two copies of the identical decoder in one program measured
 0.94x until the functions were aligned alike), so a figure from one build carries that.
 
+The native build, BMI2 (a further round): the x86-64 build compiles the fast loop twice,
+generic and for BMI2, and runs the second where CPUID reports BMI2
+(`inflate_use_generic_loop` forces the first; the tests run the reference comparisons
+through both, and the fuzz target chooses by a bit of each input). In the BMI2 form the
+extra bits of a length or a distance are cut from the bit buffer with BZHI (the mask
+computed, which GCC compiles to that instruction) where the generic form loads the mask
+from a table, and shifts by a count in a register are SHRX and SHLX. Neither half pays
+alone (the loop compiled for BMI2 with the table's masks 0.99x, the masks computed
+without BMI2 0.99x, above); together +7 per cent over the corpus (a program holding the
+old and the new decoder, interleaved, 5 rounds, text, source, binaries and repetitive at
+zlib -6: 942 against 873 MB/s), 0.84 to 0.90 of libdeflate in this bench. libdeflate
+gains 8 per cent from its own BMI2 decoder here (1,018 against 941 MB/s in that
+program), so the second native table, with the generic forms of both, shows the
+product's generic loop against libdeflate's generic decoder. The 32-bit build keeps its
+one loop: compiled for BMI2 it measured 3 to 4 per cent slower as a 32-bit x86 Linux
+program (652 against 674 MB/s with the masks computed, 669 against 675 with the table's),
+its seven registers being the bound there. Tried and not kept in the same round: a run
+of literals going straight on into the match that ends it, without the loop's test and
+refill between (0.84x); in the 32-bit loop, the calls of the rare paths (the marker's
+flush, a match longer than 258 bytes) moved out of the loop, so that no register a call
+clobbers is lost to the loop (1.00x, and GCC spilled as much); and, as a ceiling, the
+window's settling at each member's end left out (at most +1 per cent on text and
+source, whose members are the smallest).
+
 The 32-bit build against libdeflate on 32-bit x86. Debian has no libdeflate for MinGW,
 so `--i686-peers` also builds the benchmark program as a 32-bit x86 Linux program
 (`scripts/bench-inflate-i686.sh`: g++ -m32, the product's sources at -O2 and not
@@ -262,7 +291,16 @@ TEXT
     echo
     echo "### Native build (x86-64, 64-bit bit buffer)"
     echo
+    echo "Both decoders as they choose on this processor, which has BMI2: the product's loop"
+    echo "compiled for BMI2 and libdeflate's."
+    echo
     echo "$native"
+    echo
+    echo "The generic forms of both, as on an x86-64 processor without BMI2, in a second run:"
+    echo "the product's generic loop (\`QVSFX_BENCH_GENERIC_LOOP\`) and libdeflate's generic"
+    echo "decoder (\`QVSFX_BENCH_LIBDEFLATE_NO_BMI2\`, \`bench/libdeflate_no_bmi2.cpp\`)."
+    echo
+    echo "$native_generic"
     if [ -n "$win" ]; then
       echo
       echo "### Windows build (i686, 32-bit bit buffer), under Wine"
