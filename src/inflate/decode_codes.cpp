@@ -133,7 +133,7 @@ void InflateState::decode_codes() {
 //
 // Compiled for BMI2 (kBmi2), the extra bits are cut from the buffer by one instruction
 // (BZHI) where the generic loop loads a mask from a table, and a shift takes its count
-// from any register: +6 to +7 per cent over the corpus on the x86-64 build. Without BMI2
+// from any register: +4 to +8 per cent over the corpus on the x86-64 build. Without BMI2
 // the mask computed costs more than the mask loaded.
 template <bool kBmi2>
 [[gnu::always_inline]] inline bool InflateState::decode_fast_loop() {
