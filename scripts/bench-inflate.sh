@@ -244,8 +244,8 @@ from a table, and shifts by a count in a register are SHRX and SHLX. Neither hal
 alone (the loop compiled for BMI2 with the table's masks 0.99x, the masks computed
 without BMI2 0.99x, above); together +7 per cent over the corpus (a program holding the
 old and the new decoder, interleaved, 5 rounds, text, source, binaries and repetitive at
-zlib -6: 942 against 873 MB/s), 0.84 to 0.90 of libdeflate in this bench. libdeflate
-gains 8 per cent from its own BMI2 decoder here (1,018 against 941 MB/s in that
+zlib -6: 942 against 873 MB/s); in this bench from 0.84 to 0.87-0.90 of libdeflate (the
+last result below, and a run of the bench alone). libdeflate gains 8 per cent from its own BMI2 decoder here (1,018 against 941 MB/s in that
 program), so the second native table, with the generic forms of both, shows the
 product's generic loop against libdeflate's generic decoder. The 32-bit build keeps its
 one loop: compiled for BMI2 it measured 3 to 4 per cent slower as a 32-bit x86 Linux
