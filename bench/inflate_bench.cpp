@@ -15,7 +15,11 @@
 // does into its file. zlib is measured twice: used the way an extractor uses it, reading
 // the same 61,440-byte blocks and writing its output through a 65,536-byte buffer (the
 // "zlib" column, the bar the ratio is set against), and decoding straight from memory
-// into memory ("zlib mem"). libdeflate only decodes whole buffers in memory. Method-9
+// into memory ("zlib mem"). libdeflate only decodes whole buffers in memory; it too is
+// measured twice: memory to memory (the "libdeflate" column), and as an extractor would
+// have to drive it ("libd io": the member read in the run's blocks into one buffer,
+// decoded whole, written out in the run's pieces), which pays the same copies as the
+// product's column and shows what the decoding alone accounts for. Method-9
 // members are compared with zlib decoding the same bytes compressed at level 9, as zlib
 // has no decoder for method 9. The CRC-32 rows compare crc32_update with zlib's crc32()
 // and libdeflate's libdeflate_crc32() over the corpus in 64 KiB pieces (the run's
@@ -198,10 +202,46 @@ public:
 private:
     libdeflate_decompressor* d_;
 };
+
+// libdeflate as an extractor would have to drive it, having no streaming interface: the
+// member's compressed bytes read in the run's blocks into one buffer of the member's
+// size, decoded whole into another, and written out in the run's 65,536-byte pieces.
+// The same copies as the product's column pays (reads into its input buffer, flushes
+// out), so the two columns differ only in the decoding; the memory is the member's size
+// twice over, where the product's is fixed.
+class LibdeflateRunIoDecoder {
+public:
+    LibdeflateRunIoDecoder() : d_(libdeflate_alloc_decompressor()) {}
+    ~LibdeflateRunIoDecoder() { libdeflate_free_decompressor(d_); }
+    bool decode(const Stream& s, std::string& out) {
+        grow(input_, input_size_, s.packed.size());
+        grow(output_, output_size_, s.plain.size());
+        for (size_t at = 0; at < s.packed.size(); at += kInflateInputSize)
+            std::memcpy(input_.get() + at, s.packed.data() + at, std::min<size_t>(kInflateInputSize, s.packed.size() - at));
+        size_t got = 0;
+        if (libdeflate_deflate_decompress(d_, input_.get(), s.packed.size(), output_.get(), s.plain.size(), &got) !=
+                LIBDEFLATE_SUCCESS ||
+            got != s.plain.size() || got > out.size())
+            return false;
+        for (size_t at = 0; at < got; at += kInflateWindowSize)
+            std::memcpy(&out[at], output_.get() + at, std::min<size_t>(kInflateWindowSize, got - at));
+        return true;
+    }
+
+private:
+    static void grow(std::unique_ptr<uint8_t[]>& buffer, size_t& size, size_t need) {
+        if (need <= size && buffer) return;
+        buffer.reset(new uint8_t[std::max<size_t>(need, 1)]);
+        size = need;
+    }
+    libdeflate_decompressor* d_;
+    std::unique_ptr<uint8_t[]> input_, output_;
+    size_t input_size_ = 0, output_size_ = 0;
+};
 #endif
 
-enum Peer { kProduct, kZlibRunIo, kZlib, kLibdeflate, kPeers };
-constexpr const char* kPeerNames[kPeers] = {"qvsfx", "zlib", "zlib mem", "libdeflate"};
+enum Peer { kProduct, kZlibRunIo, kZlib, kLibdeflate, kLibdeflateRunIo, kPeers };
+constexpr const char* kPeerNames[kPeers] = {"qvsfx", "zlib", "zlib mem", "libdeflate", "libd io"};
 
 struct Decoders {
     ProductDecoder product;
@@ -209,11 +249,12 @@ struct Decoders {
     ZlibDecoder zlib;
 #if QVSFX_BENCH_LIBDEFLATE
     LibdeflateDecoder libdeflate;
+    LibdeflateRunIoDecoder libdeflate_run_io;
 #endif
     bool available(Peer p, const Set& set) const {
         if (p == kProduct) return true;
         if (set.method9) return false;
-        return p != kLibdeflate || QVSFX_BENCH_LIBDEFLATE;
+        return (p != kLibdeflate && p != kLibdeflateRunIo) || QVSFX_BENCH_LIBDEFLATE;
     }
     bool decode(Peer p, const Set& set, const Stream& s, std::string& out) {
         switch (p) {
@@ -225,7 +266,7 @@ struct Decoders {
                 return zlib.decode(s, out);
             default:
 #if QVSFX_BENCH_LIBDEFLATE
-                return libdeflate.decode(s, out);
+                return p == kLibdeflate ? libdeflate.decode(s, out) : libdeflate_run_io.decode(s, out);
 #else
                 return false;
 #endif
@@ -271,18 +312,20 @@ std::string ratio(double a, double b) {
 }
 
 void print_header() {
-    std::printf("| %-10s | %-15s | %6s | %6s | %6s | %8s | %10s | %6s | %6s | %6s |\n", "class", "compressed by", "MB",
-                "qvsfx", "zlib", "zlib mem", "libdeflate", "/zlib", "/mem", "/libd");
-    std::printf("|%s|%s|-------:|-------:|-------:|---------:|-----------:|-------:|-------:|-------:|\n",
+    std::printf("| %-10s | %-15s | %6s | %6s | %6s | %8s | %10s | %7s | %6s | %6s | %6s | %8s |\n", "class",
+                "compressed by", "MB", "qvsfx", "zlib", "zlib mem", "libdeflate", "libd io", "/zlib", "/mem", "/libd",
+                "/libd io");
+    std::printf("|%s|%s|-------:|-------:|-------:|---------:|-----------:|--------:|-------:|-------:|-------:|---------:|\n",
                 std::string(12, '-').c_str(), std::string(17, '-').c_str());
 }
 
 void print_row(const Row& r) {
-    std::printf("| %-10s | %-15s | %6.1f | %6s | %6s | %8s | %10s | %6s | %6s | %6s |\n", r.label.c_str(),
+    std::printf("| %-10s | %-15s | %6.1f | %6s | %6s | %8s | %10s | %7s | %6s | %6s | %6s | %8s |\n", r.label.c_str(),
                 r.encoder.c_str(), r.megabytes, cell(r.mbps[kProduct]).c_str(), cell(r.mbps[kZlibRunIo]).c_str(),
-                cell(r.mbps[kZlib]).c_str(), cell(r.mbps[kLibdeflate]).c_str(),
+                cell(r.mbps[kZlib]).c_str(), cell(r.mbps[kLibdeflate]).c_str(), cell(r.mbps[kLibdeflateRunIo]).c_str(),
                 ratio(r.mbps[kProduct], r.mbps[kZlibRunIo]).c_str(), ratio(r.mbps[kProduct], r.mbps[kZlib]).c_str(),
-                ratio(r.mbps[kProduct], r.mbps[kLibdeflate]).c_str());
+                ratio(r.mbps[kProduct], r.mbps[kLibdeflate]).c_str(),
+                ratio(r.mbps[kProduct], r.mbps[kLibdeflateRunIo]).c_str());
 }
 
 std::vector<Set> load_corpus(const std::filesystem::path& root) {
@@ -376,7 +419,7 @@ int main(int argc, char** argv) {
     Decoders d;
     print_header();
     double total_bytes = 0, total_time[kPeers] = {};
-    bool total_complete[kPeers] = {true, true, true, QVSFX_BENCH_LIBDEFLATE != 0};
+    bool total_complete[kPeers] = {true, true, true, QVSFX_BENCH_LIBDEFLATE != 0, QVSFX_BENCH_LIBDEFLATE != 0};
     for (const Set& set : sets) {
         size_t largest = 0;
         for (const Stream& s : set.streams) largest = std::max(largest, s.plain.size());
