@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr uint32_t kInputSizes[8] = {1, 2, 7, 64, 1000, 4096, 61440, 61440};
+// 23: a buffer the fast loop only ever sees the end of (moved to its input tail).
+constexpr uint32_t kInputSizes[8] = {1, 2, 7, 23, 64, 1000, 4096, 61440};
 
 // Records each call as (kind, size, CRC-32 of the bytes written), and the CRC-32 and
 // length of everything written.

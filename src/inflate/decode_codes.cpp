@@ -32,6 +32,23 @@ constexpr BitBuffer kDistanceRootMask = (1u << kDistanceRootBits) - 1;
 // than 4 x 3 + 4 = 16). The loop runs while more than kFastInputMargin bytes are left,
 // so it never reads past the buffer's data nor needs a refill of the buffer.
 constexpr ptrdiff_t kFastInputMargin = 32;
+static_assert(kFastInputMargin <= kInputTailData, "the input tail must hold what the loop leaves");
+// The buffer's last bytes are decoded by the same loop once moved to the work buffer's
+// input tail, where zeros follow them, so that it may read past them; it must only not
+// consume past them, nor leave fewer than 8 of their bits held, where the careful steps
+// would fetch from beyond the buffer. An iteration consumes at most 60 bits and ends
+// with a refill, after which at least kRefillBits are held, all of the data while `in`
+// is not past it; so there the loop runs while more than kTailMargin bytes follow `in`
+// (60 + 8 bits from where the iteration begins), and starts when more than
+// kTailStartBytes do (its first refill takes up to a word less a byte). From where it
+// starts the loop reads fewer than 29 bytes in its first iteration (its first refill
+// and two more) and fewer than 22 from where a later one begins, so never more than
+// 20 past the data.
+constexpr unsigned kMostIterationBits = 60;
+constexpr ptrdiff_t kTailMargin = (kMostIterationBits + 8 - kRefillBits + 7) / 8 - 1;
+constexpr ptrdiff_t kTailStartBytes = kTailMargin + static_cast<ptrdiff_t>(sizeof(BitBuffer)) - 1;
+static_assert(29 - (kTailStartBytes + 1) <= kInputTailSize - kInputTailBack - kInputTailData,
+              "the tail's reads must stay in the input tail");
 // The longest match the fast loop copies itself (method 8's longest); longer ones, of
 // method 9's symbol 285, go to the general copy. The loop runs while `out` is before
 // the next flush point, at most the lap's end, so an iteration ends at most
@@ -90,8 +107,16 @@ bool use_bmi2_loop() {
 void InflateState::decode_codes() {
     const bool bmi2 = use_bmi2_loop();
     for (;;) {
-        if (in_end_ - in_ > kFastInputMargin) {
-            if (bmi2 ? decode_fast_bmi2() : decode_fast()) return;
+        const ptrdiff_t left = in_end_ - in_;
+        if (left > kTailStartBytes) {
+            const uint8_t* in_limit;
+            if (left > kFastInputMargin) {
+                in_limit = in_end_ - kFastInputMargin;
+            } else {
+                move_input_to_tail();
+                in_limit = in_end_ - kTailMargin;
+            }
+            if (bmi2 ? decode_fast_bmi2(in_limit) : decode_fast(in_limit)) return;
             continue;
         }
         if (past_end_ > kPastEndAllowance) {
@@ -105,7 +130,9 @@ void InflateState::decode_codes() {
 }
 
 // The fast loop. It assumes, and its loop condition keeps, more than kFastInputMargin
-// bytes in the input buffer at `in` and `out` before the next flush point; then no
+// bytes in the input buffer at `in` (in the input tail, more than kTailMargin, with
+// zeros after them, whose bits no step consumes and no lookup that is used reads) and
+// `out` before the next flush point; then no
 // refill can run short and no byte can be missing, so the bit buffer is refilled a word
 // at a time without a test per byte, past_end is 0 throughout, and literals and matches
 // are stored without a test of the flush point (the window buffer has room beyond the
@@ -136,10 +163,9 @@ void InflateState::decode_codes() {
 // from any register: +4 to +8 per cent over the corpus on the x86-64 build. Without BMI2
 // the mask computed costs more than the mask loaded.
 template <bool kBmi2>
-[[gnu::always_inline]] inline bool InflateState::decode_fast_loop() {
+[[gnu::always_inline]] inline bool InflateState::decode_fast_loop(const uint8_t* const in_limit) {
     const InflateWork* const work = work_;
     const uint8_t* in = in_;
-    const uint8_t* const in_limit = in_end_ - kFastInputMargin;
     BitBuffer bitbuf = bitbuf_;
     unsigned bitcount = bitcount_;
     uint8_t* out = out_;
@@ -358,20 +384,27 @@ template <bool kBmi2>
     }
     if (out >= flush_at_) out = full_flush(out);
 
+    unsigned held_bits = held();
+    if (in > in_end_) {  // in the input tail, the zeros loaded after the data are not held
+        held_bits -= static_cast<unsigned>(in - in_end_) * 8;
+        in = in_end_;
+    }
     in_ = in;
     bitbuf_ = bitbuf;
-    bitcount_ = held();
+    bitcount_ = held_bits;
     out_ = out;
     need(8);
     return ended;
 }
 
-bool InflateState::decode_fast() { return decode_fast_loop<false>(); }
+bool InflateState::decode_fast(const uint8_t* in_limit) { return decode_fast_loop<false>(in_limit); }
 
 #if QVSFX_BMI2_LOOP
-__attribute__((target("bmi2"))) bool InflateState::decode_fast_bmi2() { return decode_fast_loop<true>(); }
+__attribute__((target("bmi2"))) bool InflateState::decode_fast_bmi2(const uint8_t* in_limit) {
+    return decode_fast_loop<true>(in_limit);
+}
 #else
-bool InflateState::decode_fast_bmi2() { return decode_fast(); }  // never chosen
+bool InflateState::decode_fast_bmi2(const uint8_t* in_limit) { return decode_fast(in_limit); }  // never chosen
 #endif
 
 }  // namespace inflate

@@ -71,8 +71,15 @@ constexpr unsigned kLitlenTableSize = 2342;
 constexpr unsigned kDistanceTableSize = 594;
 constexpr unsigned kPrecodeTableSize = 1u << kPrecodeRootBits;
 
-// The work buffer: tables, the code lengths of the block being read, and the builder's
-// scratch. 13,172 bytes of the run's 13,312.
+// The last bytes of an input buffer, moved where the fast loop may read past them
+// (inflate_input.cpp): up to kInputTailBack bytes before the position, which a stored
+// block's header may take back, up to kInputTailData from it, and zeros after them.
+constexpr unsigned kInputTailBack = 8;
+constexpr unsigned kInputTailData = 32;
+constexpr unsigned kInputTailSize = kInputTailBack + kInputTailData + 32;
+
+// The work buffer: tables, the code lengths of the block being read, the builder's
+// scratch and the input tail. 13,244 bytes of the run's 13,312.
 struct InflateWork {
     uint32_t litlen[kLitlenTableSize];
     uint32_t distance[kDistanceTableSize];
@@ -82,6 +89,7 @@ struct InflateWork {
     uint8_t lengths[kMaxLengths];
     uint8_t precode_lengths[kPrecodeSymbols];
     uint16_t sorted[kLitlenSymbols];  // symbols in code order while a table is built
+    uint8_t input_tail[kInputTailSize];
 };
 static_assert(sizeof(InflateWork) <= kInflateWorkSize, "the tables must fit the run's work buffer");
 

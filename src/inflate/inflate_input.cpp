@@ -1,5 +1,7 @@
 // The decoder's input: refills of the input buffer through read_member_data, the byte
 // reader, and the careful bit reader's fetches and lookups.
+#include <algorithm>
+
 #include "inflate/inflate_state.h"
 
 namespace inflate {
@@ -13,6 +15,19 @@ void InflateState::refill_input() {
     if (got == 0) past_end_ = 1;
     in_ = input_;
     in_end_ = input_ + got;
+    in_tail_ = false;
+}
+
+void InflateState::move_input_to_tail() {
+    if (in_tail_) return;
+    const size_t back = std::min<size_t>(kInputTailBack, static_cast<size_t>(in_ - input_));
+    const size_t left = static_cast<size_t>(in_end_ - in_);  // at most kInputTailData
+    uint8_t* const tail = work_->input_tail;
+    std::memcpy(tail + kInputTailBack - back, in_ - back, back + left);
+    std::memset(tail + kInputTailBack + left, 0, kInputTailSize - kInputTailBack - left);
+    in_ = tail + kInputTailBack;
+    in_end_ = in_ + left;
+    in_tail_ = true;
 }
 
 // The byte reader of stored-block headers and of a member's first byte. Unlike the bit

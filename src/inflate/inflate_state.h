@@ -58,6 +58,9 @@ private:
     // Input (inflate_input.cpp).
     void refill_input();
     uint8_t next_byte();
+    // Moves the input buffer's last bytes (at most kInputTailData from in_) to the work
+    // buffer's input tail, with zeros after them, unless they are there already.
+    void move_input_to_tail();
 
     // The careful bit reader, used for headers and near the end of the input buffer.
     // Takes the input buffer's bytes while the word has room for them.
@@ -100,10 +103,11 @@ private:
     void decode_codes();
     // The fast loop (decode_codes.cpp), compiled for any processor and, on x86-64, once more
     // for processors with BMI2; decode_codes runs the one the processor allows.
+    // in_limit: the loop runs while in_ is before it (see decode_codes.cpp).
     template <bool kBmi2>
-    bool decode_fast_loop();
-    bool decode_fast();
-    bool decode_fast_bmi2();
+    bool decode_fast_loop(const uint8_t* in_limit);
+    bool decode_fast(const uint8_t* in_limit);
+    bool decode_fast_bmi2(const uint8_t* in_limit);
     void decode_careful_step(bool& block_ended);
 
     // Output (inflate_window.cpp). The bytes decoded since the lap began run from lap_
@@ -130,6 +134,7 @@ private:
     uint32_t past_end_ = 0;
     const uint8_t* in_;
     const uint8_t* in_end_;
+    bool in_tail_ = false;  // in_ and in_end_ are in the work buffer's input tail
     BitBuffer bitbuf_ = 0;
     unsigned bitcount_ = 0;
     uint8_t* out_;

@@ -157,6 +157,60 @@ TEST(InflateDifferential, TheGenericLoopDecodesAsTheReferenceOnProcessorsWithBmi
     expect_damaged_streams_as_the_reference(60);
 }
 
+// One dynamic block whose every match takes the most bits an iteration of the fast loop
+// can consume: a 15-bit length code with its extra bits (method 9's symbol 285 with 16,
+// method 8's symbol 287 with 6) and a 15-bit distance code with 14, 60 or 50 bits;
+// literals of 1 to 14 bits between them move the matches across byte boundaries.
+std::string matches_of_the_most_bits(bool plain, unsigned count, uint32_t seed) {
+    std::vector<uint8_t> litlen(288, 0), dist(32, 0);
+    for (unsigned i = 0; i < 14; ++i) litlen['a' + i] = dist[i] = static_cast<uint8_t>(i + 1);
+    const unsigned length_symbol = plain ? 287 : 285;
+    litlen[256] = litlen[length_symbol] = dist[30] = dist[31] = 15;
+    const test::PrefixCode lit = test::canonical_code(litlen), far = test::canonical_code(dist);
+    test::BitWriter w;
+    w.dynamic_header(true, litlen, dist);
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (unsigned k = 0; k < count; ++k) {
+        if (next() % 3 == 0) {
+            w.symbol(lit, 'a' + (next() >> 8) % 14);
+            continue;
+        }
+        w.symbol(lit, length_symbol);
+        w.bits(plain ? (next() >> 8) % 64 : 1 + (next() >> 8) % 40, plain ? 6 : 16);
+        w.symbol(far, 30 + (next() >> 12) % 2);
+        w.bits((next() >> 8) % (1u << 14), 14);
+    }
+    w.symbol(lit, 256);
+    return w.str();
+}
+
+TEST(InflateDifferential, IterationsOfTheMostBitsDecodeAsTheReferenceAtEveryInputBufferEnd) {
+    // The fast loop decodes an input buffer's last bytes too, moved where it may read past
+    // them: it must stop where the next iteration could consume past them or leave fewer
+    // than 8 of their bits held. Every input size from 9 bytes (where it starts) to past
+    // its usual margin, whole streams and streams cut short near their end, both loops.
+    const std::string window = test::random_bytes(kInflateWindowSize, 44);
+    for (bool generic : {false, true}) {
+        inflate_use_generic_loop(generic);
+        for (bool plain : {true, false}) {
+            const std::string whole = matches_of_the_most_bits(plain, plain ? 300 : 900, plain ? 45 : 46);
+            const test::Decoded d = decode(inflate_member, whole, plain, kInflateInputSize, window);
+            ASSERT_EQ(d.result, 0);
+            ASSERT_GT(d.output.size(), plain ? 60000u : 14000u);
+            for (size_t cut : {size_t(0), size_t(1), size_t(6), size_t(23)}) {
+                const std::string stream = whole.substr(0, whole.size() - cut);
+                for (uint32_t input_size = 9; input_size <= 44; ++input_size)
+                    expect_same_as_reference(stream, plain, input_size,
+                                             std::string(plain ? "method 8" : "method 9") + ", cut " +
+                                                 std::to_string(cut) + ", input " + std::to_string(input_size) +
+                                                 (generic ? ", generic loop" : ""),
+                                             window);
+            }
+        }
+    }
+    inflate_use_generic_loop(false);
+}
+
 TEST(InflateDifferential, TheRunsWriterKeepsTheRecordedSizeAndItsCrc) {
     // Through the writer the run uses: clamped to the recorded size, the CRC-32 of
     // exactly the bytes kept.
