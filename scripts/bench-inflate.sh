@@ -262,6 +262,30 @@ clobbers is lost to the loop (1.00x, and GCC spilled as much); and, as a ceiling
 window's settling at each member's end left out (at most +1 per cent on text and
 source, whose members are the smallest).
 
+The run's copies, measured (a further round). libdeflate has no streaming interface, so
+the bench also times it as an extractor would have to drive it (`libd io`): the member
+read in 61,440-byte blocks into one buffer of its size, decoded whole into another and
+written out in 65,536-byte pieces, the copies that the qvsfx column pays (and the member
+held twice in memory, where the product's buffers are fixed: 13,312 + 328,192 + 61,440
+bytes). In the run below, over the whole corpus (method 8), the product is at 1.00x of
+libdeflate so driven and at 0.90x of libdeflate from memory to memory; by class 0.94x to
+1.02x on text, source, binaries, repetitive data and the zlib row of Deflate64's data,
+and 1.21x to 1.29x on already-compressed data, where libdeflate's copies of whole members
+miss the cache that the product's 64 KiB flushes stay in. So of the 10 points between
+the product and memory-to-memory decoding, the copies that an extractor makes take all
+but 0 to 6 per class; what is left is the decoding itself (the fast loop, the window's
+settling at each member's end, the table builds). Kept in the same round: the last bytes
+of each input buffer, which careful steps decoded one at a time (the last 32 of every
+buffer, and so of every member), are moved to a 72-byte tail in the work buffer with
+zeros after them, where the fast loop may read past them, and the loop decodes them
+until 9 bytes or fewer are left (it stops where an iteration could consume past them or
+leave fewer than 8 of their bits held, so the careful steps and the fetch rule take over
+as before). Callgrind on the source class, whose members average 19 KB: 2.2 per cent
+fewer instructions (113.8 against 116.4 million), the careful steps' share from 2.1 to
+0.4 million; in time within this machine's noise. A new test decodes matches of the most
+bits an iteration takes (60 in method 9, 50 in method 8) through every input size from 9
+to 44 bytes against the reference model; a loop bound that lets it consume the zeros fails it.
+
 The 32-bit build against libdeflate on 32-bit x86. Debian has no libdeflate for MinGW,
 so `--i686-peers` also builds the benchmark program as a 32-bit x86 Linux program
 (`scripts/bench-inflate-i686.sh`: g++ -m32, the product's sources at -O2 and not
