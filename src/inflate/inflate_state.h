@@ -95,7 +95,7 @@ private:
     // yet fetched past the end of the data are the filler's ones.
     uint32_t careful_entry(const uint32_t* table, unsigned root_bits);
 
-    // Blocks (inflate_blocks.cpp).
+    // Blocks (inflate_member.cpp).
     void copy_stored_block();
     bool read_code_tables();
     bool read_dynamic_tables();
