@@ -184,31 +184,32 @@ std::string matches_of_the_most_bits(bool plain, unsigned count, uint32_t seed) 
     return w.str();
 }
 
-TEST(InflateDifferential, IterationsOfTheMostBitsDecodeAsTheReferenceAtEveryInputBufferEnd) {
-    // The fast loop decodes an input buffer's last bytes too, moved where it may read past
-    // them: it must stop where the next iteration could consume past them or leave fewer
-    // than 8 of their bits held. Every input size from 9 bytes (where it starts) to past
-    // its usual margin, whole streams and streams cut short near their end, both loops.
+// The fast loop decodes an input buffer's last bytes too, moved where it may read past
+// them: it must stop where the next iteration could consume past them or leave fewer
+// than 8 of their bits held. Every input size from 9 bytes (where it starts) to past its
+// usual margin, whole streams and streams cut short near their end.
+void expect_most_bits_iterations_as_the_reference(const std::string& loop) {
     const std::string window = test::random_bytes(kInflateWindowSize, 44);
-    for (bool generic : {false, true}) {
-        inflate_use_generic_loop(generic);
-        for (bool plain : {true, false}) {
-            const std::string whole = matches_of_the_most_bits(plain, plain ? 300 : 900, plain ? 45 : 46);
-            const test::Decoded d = decode(inflate_member, whole, plain, kInflateInputSize, window);
-            ASSERT_EQ(d.result, 0);
-            ASSERT_GT(d.output.size(), plain ? 60000u : 14000u);
-            for (size_t cut : {size_t(0), size_t(1), size_t(6), size_t(23)}) {
-                const std::string stream = whole.substr(0, whole.size() - cut);
-                for (uint32_t input_size = 9; input_size <= 44; ++input_size)
-                    expect_same_as_reference(stream, plain, input_size,
-                                             std::string(plain ? "method 8" : "method 9") + ", cut " +
-                                                 std::to_string(cut) + ", input " + std::to_string(input_size) +
-                                                 (generic ? ", generic loop" : ""),
-                                             window);
-            }
+    for (bool plain : {true, false}) {
+        const std::string whole = matches_of_the_most_bits(plain, plain ? 300 : 900, plain ? 45 : 46);
+        const test::Decoded d = decode(inflate_member, whole, plain, kInflateInputSize, window);
+        ASSERT_EQ(d.result, 0) << loop;
+        ASSERT_GT(d.output.size(), plain ? 60000u : 14000u) << loop;
+        for (size_t cut : {size_t(0), size_t(1), size_t(6), size_t(23)}) {
+            const std::string stream = whole.substr(0, whole.size() - cut);
+            for (uint32_t input_size = 9; input_size <= 44; ++input_size)
+                expect_same_as_reference(stream, plain, input_size,
+                                         loop + (plain ? ", method 8" : ", method 9") + ", cut " + std::to_string(cut) +
+                                             ", input " + std::to_string(input_size),
+                                         window);
         }
     }
-    inflate_use_generic_loop(false);
+}
+
+TEST(InflateDifferential, IterationsOfTheMostBitsDecodeAsTheReferenceAtEveryInputBufferEnd) {
+    expect_most_bits_iterations_as_the_reference("loop as chosen");
+    GenericLoopOnly generic;
+    expect_most_bits_iterations_as_the_reference("generic loop");
 }
 
 TEST(InflateDifferential, TheRunsWriterKeepsTheRecordedSizeAndItsCrc) {
