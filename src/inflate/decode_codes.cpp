@@ -130,14 +130,14 @@ void InflateState::decode_codes() {
 }
 
 // The fast loop. It assumes, and its loop condition keeps, more than kFastInputMargin
-// bytes in the input buffer at `in` (in the input tail, more than kTailMargin, with
-// zeros after them, whose bits no step consumes and no lookup that is used reads) and
-// `out` before the next flush point; then no
-// refill can run short and no byte can be missing, so the bit buffer is refilled a word
-// at a time without a test per byte, past_end is 0 throughout, and literals and matches
-// are stored without a test of the flush point (the window buffer has room beyond the
-// lap, and the flush is made once the loop has passed it). What the simple way tests per bit or
-// per byte it tests per iteration or not at all:
+// bytes in the input buffer at `in` (in the input tail, more than kTailMargin, with zeros
+// after them, whose bits no step consumes and no lookup that is used reads) and `out`
+// before the next flush point; then no refill can run short and no byte can be missing,
+// so the bit buffer is refilled a word at a time without a test per byte, past_end is 0
+// throughout, and literals and matches are stored without a test of the flush point (the
+// window buffer has room beyond the lap, and the flush is made once the loop has passed
+// it). What the simple way tests per bit or per byte it tests per iteration or not at
+// all:
 // - a refill is one unaligned load, a shift, an OR and an add, with no branch; it leaves
 //   at least 56 bits held (24 in the 32-bit build) and the whole word the stream's next
 //   bits, enough for four literals of which all but the first have codes in the root
