@@ -266,8 +266,9 @@ template <bool kBmi2>
         uint32_t e = root_entry();  // the root entry of the next code, looked up early
         do {
             // Each path refills before it ends the iteration, so at least 56 bits are
-            // held here, and all 64 of the buffer are the stream's.
-            e = resolve(e);
+            // held here, and all 64 of the buffer are the stream's. A root literal, the
+            // commonest entry, is tested first; a subtable pointer is resolved with the
+            // rare entries.
             if (e & kEntryLiteral) {
                 // Up to three more literals while their codes are in the root table.
                 literal(e);
@@ -283,24 +284,34 @@ template <bool kBmi2>
             }
             uint32_t length;
             // (The rare paths out of line, so that a match's usual path runs straight.)
-            if (e & (kEntryEnd | kEntryExtra16)) [[unlikely]] {
-                if (e & kEntryEnd) {
+            if (e & (kEntrySubtable | kEntryEnd | kEntryExtra16)) [[unlikely]] {
+                e = resolve(e);
+                if (e & kEntryLiteral) {  // a literal of a subtable, 12 to 15 bits
+                    literal(e);
+                    refill();
+                    continue;
+                }
+                if (!(e & (kEntryEnd | kEntryExtra16))) {  // a length of a subtable
+                    length = (e >> 16) + field(e);
+                    consume_entry(e);
+                } else if (e & kEntryEnd) {
                     consume_entry(e);
                     ended = true;
                     break;
-                }
-                length = long_length(e);
-                if (length == 0) {  // the marker
-                    e = root_entry();
-                    continue;
-                }
-                if (length > kFastMatchMax) {  // longer than method 8's matches
-                    const uint32_t distance = next_distance();
-                    refill();
-                    e = root_entry();
-                    out = copy_match_general(out, distance, length);
-                    out_limit = flush_at_;
-                    continue;
+                } else {
+                    length = long_length(e);
+                    if (length == 0) {  // the marker
+                        e = root_entry();
+                        continue;
+                    }
+                    if (length > kFastMatchMax) {  // longer than method 8's matches
+                        const uint32_t distance = next_distance();
+                        refill();
+                        e = root_entry();
+                        out = copy_match_general(out, distance, length);
+                        out_limit = flush_at_;
+                        continue;
+                    }
                 }
             } else {
                 length = (e >> 16) + field(e);
