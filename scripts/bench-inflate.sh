@@ -267,7 +267,7 @@ the bench also times it as an extractor would have to drive it (`libd io`): the 
 read in 61,440-byte blocks into one buffer of its size, decoded whole into another and
 written out in 65,536-byte pieces, the copies that the qvsfx column pays (and the member
 held twice in memory, where the product's buffers are fixed: 13,312 + 328,192 + 61,440
-bytes). In the run below, over the whole corpus (method 8), the product is at 1.00x of
+bytes). In that round's run, over the whole corpus (method 8), the product was at 1.00x of
 libdeflate so driven and at 0.90x of libdeflate from memory to memory; by class 0.94x to
 1.02x on text, source, binaries, repetitive data and the zlib row of Deflate64's data,
 and 1.21x to 1.29x on already-compressed data, where libdeflate's copies of whole members
@@ -285,6 +285,27 @@ fewer instructions (113.8 against 116.4 million), the careful steps' share from 
 0.4 million; in time within this machine's noise. A new test decodes matches of the most
 bits an iteration takes (60 in method 9, 50 in method 8) through every input size from 9
 to 44 bytes against the reference model; a loop bound that lets it consume the zeros fails it.
+
+Instructions, and the order of the loop's tests (a further round). Counted with callgrind
+on the text class (its four encoders, each decoded twice), leaving out libc's memcpy,
+whose `rep movsb` Valgrind counts a byte at a time: the product's decoder executes 79.3
+million instructions per 9.6 MB decoded, libdeflate 85.6 million. So what is left against
+libdeflate is not the count of instructions but how long each waits (the chain from a
+table entry through the shift to the next entry, and mispredicted branches), and the
+run's copies. Kept: the 64-bit loop tests for a root literal first and resolves a
+subtable pointer, the end of the block and method 9's long length in one rarely taken
+branch, as the 32-bit loop already did: the loop's own instructions 6.6 per cent fewer
+(504 against 471 million), and +1.2 per cent in time over the corpus (a program that
+links the previous decoder and the new one and times them in alternate passes, 61
+rounds, in both link orders: 1.012 and 1.020, against 0.988 and 0.996 with the two
+swapped). Within this machine's noise in the bench itself: the run below shows 0.89x
+libdeflate from memory to memory and 0.99x libdeflate driven as an extractor, by class
+0.95x to 1.02x (1.21x to 1.25x on already-compressed data). Tried and not kept: 16-byte
+copies for the rest of a match longer than 32 bytes whose distance is 16 or more
+(repetitive data 0.97x to 1.00x, the other classes unchanged). Measured as a ceiling and
+so not built: the window's copy at each lap's end left out (binaries and repetitive
+data, whose members all pass 256 KiB, 0.98x to 1.01x: within the noise), so two 64 KiB
+laps used in turn would gain nothing measurable.
 
 The 32-bit build against libdeflate on 32-bit x86. Debian has no libdeflate for MinGW,
 so `--i686-peers` also builds the benchmark program as a 32-bit x86 Linux program
