@@ -25,7 +25,10 @@
 // and libdeflate's libdeflate_crc32() over the corpus in 64 KiB pieces (the run's
 // flushes), once as the processor chooses and once with the tables only.
 // QVSFX_BENCH_GENERIC_LOOP in the environment runs the decoder's generic fast loop on a
-// processor with BMI2 too.
+// processor with BMI2 too. QVSFX_BENCH_NO_COPY times the product's decoder without the
+// copy of its flushes into the output buffer (they are checked with it), which leaves
+// the decoding alone against libdeflate's memory-to-memory column: the output stays
+// where a write would take it from in both.
 #include <zlib.h>
 
 #include <algorithm>
@@ -108,6 +111,9 @@ public:
         InflateBuffers b{work_.get(), kInflateWorkSize, window_.get(), kInflateWindowBufferSize, input_.get(), kInflateInputSize};
         return inflate_member(*this, !method9, b) == 0 && written_ == s.plain.size();
     }
+    // false: the flushes are counted but not copied out (their bytes stay in the window
+    // buffer, where the run's write would take them from).
+    void set_copy_flushes(bool copy) { copy_flushes_ = copy; }
 
     uint32_t read_member_data(uint8_t* buffer, uint32_t capacity) override {
         size_t n = std::min<size_t>(capacity, left_);
@@ -118,7 +124,7 @@ public:
     }
     uint32_t write_output(const uint8_t* data, uint32_t length) override {
         size_t n = std::min<size_t>(length, room_ - written_);
-        std::memcpy(out_ + written_, data, n);
+        if (copy_flushes_) std::memcpy(out_ + written_, data, n);
         written_ += n;
         return static_cast<uint32_t>(n);
     }
@@ -129,6 +135,7 @@ private:
     size_t left_ = 0;
     uint8_t* out_ = nullptr;
     size_t room_ = 0, written_ = 0;
+    bool copy_flushes_ = true;
 };
 
 // zlib as an extractor drives it: input read in blocks into a buffer, output written
@@ -411,6 +418,7 @@ int main(int argc, char** argv) {
     // The product's generic fast loop on any processor (the x86-64 build has a second
     // one for BMI2, which it runs where CPUID reports it).
     if (std::getenv("QVSFX_BENCH_GENERIC_LOOP") != nullptr) inflate_use_generic_loop(true);
+    const bool copy_flushes = std::getenv("QVSFX_BENCH_NO_COPY") == nullptr;
     std::vector<Set> sets = load_corpus(argv[1]);
     if (sets.empty()) {
         std::fprintf(stderr, "no data in %s\n", argv[1]);
@@ -425,6 +433,7 @@ int main(int argc, char** argv) {
         for (const Stream& s : set.streams) largest = std::max(largest, s.plain.size());
         std::string out(largest, '\0');
         bool ok = true;
+        d.product.set_copy_flushes(true);  // the check needs the output
         for (int p = 0; p < kPeers; ++p) {
             if (!d.available(Peer(p), set)) continue;
             for (const Stream& s : set.streams) {
@@ -440,6 +449,7 @@ int main(int argc, char** argv) {
         const double bytes = static_cast<double>(set.plain_bytes());
         const int reps = std::max(1, static_cast<int>(16e6 / std::max(bytes, 1.0)));
         std::vector<double> times[kPeers];
+        d.product.set_copy_flushes(copy_flushes);
         for (int r = 0; r < runs; ++r)
             for (int k = 0; k < kPeers; ++k) {
                 Peer p = Peer((k + r) % kPeers);

@@ -307,6 +307,23 @@ so not built: the window's copy at each lap's end left out (binaries and repetit
 data, whose members all pass 256 KiB, 0.98x to 1.01x: within the noise), so two 64 KiB
 laps used in turn would gain nothing measurable.
 
+Decoding without the flushes' copy (a further round). `QVSFX_BENCH_NO_COPY` times the
+product's decoder with its flushes counted but not copied into the output buffer (the
+output is checked with the copy), so that its output stays where the run's write takes
+it from, as libdeflate's stays in its output buffer: the decoding alone against the
+memory-to-memory column, but for the product's reads into its 61,440-byte input buffer.
+Two such runs alternated with two ordinary ones (seven rounds each, all, method 8): 0.92x
+and 0.93x libdeflate, against 0.89x with the copy; by class (zlib -6 and libdeflate -12)
+text 0.93x to 0.94x, source 0.94x to 0.95x, binaries 0.94x, already-compressed data 0.90x
+to 0.92x, repetitive data 0.87x to 0.88x. The reads into the input buffer copy at about
+40 GB/s here, under 1 per cent of the time on text and source, about 7 per cent on
+already-compressed data, whose packed bytes are about as many as the decoded ones. So the copy out of the window is 3 to 4 points of the gap to libdeflate, the
+reads under 1 to 7, and the fast loop itself 5 to 6 on text, source and binaries, about 12 on
+repetitive data. Tried in the same round and not kept (alternated runs, within the noise
+or worse): the rest of a match longer than 32 bytes copied four words a step instead of
+two; a pattern of 1, 2 or 4 bytes stored without turning the word; the loop aligned to
+32 bytes.
+
 The 32-bit build against libdeflate on 32-bit x86. Debian has no libdeflate for MinGW,
 so `--i686-peers` also builds the benchmark program as a 32-bit x86 Linux program
 (`scripts/bench-inflate-i686.sh`: g++ -m32, the product's sources at -O2 and not
