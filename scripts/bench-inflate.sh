@@ -321,8 +321,12 @@ already-compressed data, whose packed bytes are about as many as the decoded one
 reads under 1 to 7, and the fast loop itself 5 to 6 on text, source and binaries, about 12 on
 repetitive data. Tried in the same round and not kept (alternated runs, within the noise
 or worse): the rest of a match longer than 32 bytes copied four words a step instead of
-two; a pattern of 1, 2 or 4 bytes stored without turning the word; the loop aligned to
-32 bytes.
+two; the loop aligned to 32 bytes; and a pattern of 1, 2 or 4 bytes stored without
+turning the word, with the other short patterns turned in two chains side by side: the
+repetitive class's sparse records alone (runs of zeros) went from 0.62x to 1.05x
+libdeflate, but text, whose matches seldom have such distances, lost 3 per cent (the
+loop's code laid out anew, it seems) and the corpus as a whole gained nothing in three
+alternated runs.
 
 The 32-bit build against libdeflate on 32-bit x86. Debian has no libdeflate for MinGW,
 so `--i686-peers` also builds the benchmark program as a 32-bit x86 Linux program
