@@ -312,21 +312,25 @@ product's decoder with its flushes counted but not copied into the output buffer
 output is checked with the copy), so that its output stays where the run's write takes
 it from, as libdeflate's stays in its output buffer: the decoding alone against the
 memory-to-memory column, but for the product's reads into its 61,440-byte input buffer.
-Two such runs alternated with two ordinary ones (seven rounds each, all, method 8): 0.92x
-and 0.93x libdeflate, against 0.89x with the copy; by class (zlib -6 and libdeflate -12)
-text 0.93x to 0.94x, source 0.94x to 0.95x, binaries 0.94x, already-compressed data 0.90x
-to 0.92x, repetitive data 0.87x to 0.88x. The reads into the input buffer copy at about
-40 GB/s here, under 1 per cent of the time on text and source, about 7 per cent on
-already-compressed data, whose packed bytes are about as many as the decoded ones. So the copy out of the window is 3 to 4 points of the gap to libdeflate, the
-reads under 1 to 7, and the fast loop itself 5 to 6 on text, source and binaries, about 12 on
-repetitive data. Tried in the same round and not kept (alternated runs, within the noise
-or worse): the rest of a match longer than 32 bytes copied four words a step instead of
-two; the loop aligned to 32 bytes; and a pattern of 1, 2 or 4 bytes stored without
-turning the word, with the other short patterns turned in two chains side by side: the
-repetitive class's sparse records alone (runs of zeros) went from 0.62x to 1.05x
-libdeflate, but text, whose matches seldom have such distances, lost 3 per cent (the
-loop's code laid out anew, it seems) and the corpus as a whole gained nothing in three
-alternated runs.
+Two such runs alternated with two ordinary ones (seven rounds each, all, method 8):
+0.92x and 0.93x libdeflate, against 0.89x with the copy; by class (zlib -6 and
+libdeflate -12) text 0.93x to 0.94x, source 0.94x to 0.95x, binaries 0.94x,
+already-compressed data 0.90x to 0.92x, repetitive data 0.87x to 0.88x. The reads into
+the input buffer, timed alone as plain copies of the packed bytes in 61,440-byte blocks,
+run at about 40 GB/s here: under 1 per cent of the time on text and source, about 7 per
+cent on already-compressed data, whose packed bytes are about as many as the decoded
+ones (a profile in an earlier round, which counts the cache misses they cause, put them
+at 3 per cent on source). So the copy out of the window is 3 to 4 points of the gap to
+libdeflate, the reads 1 to 7, and the decoding itself (the fast loop, the table builds,
+the window's settling at each member's end) the rest: 5 to 6 points on text, source and
+binaries, about 12 on repetitive data. Tried in the same round and not kept (alternated
+runs, within the noise or worse): the rest of a match longer than 32 bytes copied four
+words a step instead of two; the loop aligned to 32 bytes; and a pattern of 1, 2 or 4
+bytes stored without turning the word, with the other short patterns turned in two
+chains side by side: the repetitive class's sparse records alone (runs of zeros) went
+from 0.62x to 1.05x libdeflate, but text, whose matches seldom have such distances, lost
+3 per cent (the loop's code laid out anew, it seems) and the corpus as a whole gained
+nothing in three alternated runs.
 
 The 32-bit build against libdeflate on 32-bit x86. Debian has no libdeflate for MinGW,
 so `--i686-peers` also builds the benchmark program as a 32-bit x86 Linux program
