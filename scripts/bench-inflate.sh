@@ -323,14 +323,16 @@ ones (a profile in an earlier round, which counts the cache misses they cause, p
 at 3 per cent on source). So the copy out of the window is 3 to 4 points of the gap to
 libdeflate, the reads 1 to 7, and the decoding itself (the fast loop, the table builds,
 the window's settling at each member's end) the rest: 5 to 6 points on text, source and
-binaries, about 12 on repetitive data. Tried in the same round and not kept (alternated
-runs, within the noise or worse): the rest of a match longer than 32 bytes copied four
-words a step instead of two; the loop aligned to 32 bytes; and a pattern of 1, 2 or 4
-bytes stored without turning the word, with the other short patterns turned in two
-chains side by side: the repetitive class's sparse records alone (runs of zeros) went
-from 0.62x to 1.05x libdeflate, but text, whose matches seldom have such distances, lost
-3 per cent (the loop's code laid out anew, it seems) and the corpus as a whole gained
-nothing in three alternated runs.
+binaries, about 12 on repetitive data. That is more than the `libd io` column leaves to
+the decoding (0 to 6 points by class): libdeflate so driven copies into and out of
+whole-member buffers, which miss the cache, where the product's flushes stay in it.
+Tried in the same round and not kept (alternated runs, within the noise or worse): the
+rest of a match longer than 32 bytes copied four words a step instead of two; the loop
+aligned to 32 bytes; and a pattern of 1, 2 or 4 bytes stored without turning the word,
+with the other short patterns turned in two chains side by side: the repetitive class's
+sparse records alone (runs of zeros) went from 0.62x to 1.05x libdeflate, but text,
+whose matches seldom have such distances, lost 3 per cent (the loop's code laid out
+anew, it seems) and the corpus as a whole gained nothing in three alternated runs.
 
 The 32-bit build against libdeflate on 32-bit x86. Debian has no libdeflate for MinGW,
 so `--i686-peers` also builds the benchmark program as a 32-bit x86 Linux program
