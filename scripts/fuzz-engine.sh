@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds one engine fuzz target, fuzz/NAME_fuzz.cpp, with clang (libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer) against the engine and the POSIX platform
-# layer, and runs it from the seeds in fuzz/seeds/NAME for a bounded time.
+# layer (program_image: against the builder's readers of program files and icons), and
+# runs it from the seeds in fuzz/seeds/NAME for a bounded time.
 #   scripts/fuzz-engine.sh NAME [SECONDS] [libFuzzer options...]   (default 60 seconds)
 # A finding is written to build/fuzz/NAME-crash-* (or FUZZ_OUT) and the script fails.
 set -euo pipefail
@@ -16,9 +17,14 @@ mkdir -p "$out/$name-corpus"
 out=$(realpath "$out")
 flags=(-std=c++20 -O1 -g -fno-exceptions -fno-rtti -fsanitize=fuzzer,address,undefined
        -fno-sanitize=vptr -fno-sanitize-recover=all -Isrc)
-# The layers below the front ends, with the POSIX platform layer.
-mapfile -t sources < <(ls src/common/*.cpp src/platform/*.cpp src/platform/posix/*.cpp src/engine/*.cpp src/archive/*.cpp src/extract/*.cpp \
-                          src/inflate/*.cpp src/options/*.cpp src/sfxconfig/*.cpp src/actions/placeholder.cpp 2>/dev/null)
+if [[ $name == program_image ]]; then
+  # The builder's readers of program images, resources and icons, which stand alone.
+  sources=(src/apps/ico_file.cpp src/apps/pe_image.cpp src/apps/pe_resources.cpp src/apps/version_info.cpp)
+else
+  # The layers below the front ends, with the POSIX platform layer.
+  mapfile -t sources < <(ls src/common/*.cpp src/platform/*.cpp src/platform/posix/*.cpp src/engine/*.cpp src/archive/*.cpp src/extract/*.cpp \
+                            src/inflate/*.cpp src/options/*.cpp src/sfxconfig/*.cpp src/actions/placeholder.cpp 2>/dev/null)
+fi
 clang++ "${flags[@]}" "${sources[@]}" "fuzz/${name}_fuzz.cpp" -o "$out/${name}_fuzz"
 cp -n "fuzz/seeds/$name"/* "$out/$name-corpus/" 2>/dev/null || true
 dict=()

@@ -98,7 +98,11 @@ Fault Image::parse(const std::string& bytes, uint64_t file_size) {
     if (section_table_ + count * kSectionHeaderSize > headers_size_ || headers_size_ > file_size)
         return Fault::BadLayout;
     image_end_ = headers_size_;
-    uint32_t memory_end = 0;
+    // The headers take the image's first bytes in memory too.
+    uint32_t memory_end = headers_size_;
+    // Where a section may end at most: aligned up, the end must still be a 32-bit
+    // address, or the resources placed after it would wrap to the image's start.
+    const uint64_t memory_limit = (uint64_t{1} << 32) - section_alignment_;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* h = at(bytes, section_table_ + i * kSectionHeaderSize);
         Section s;
@@ -110,7 +114,7 @@ Fault Image::parse(const std::string& bytes, uint64_t file_size) {
         s.characteristics = load_le32(h + 36);
         // Sections follow each other in memory; their data lies inside the file.
         if (s.virtual_address < memory_end || s.virtual_address % section_alignment_ != 0 ||
-            uint64_t{s.virtual_address} + s.extent() > 0xFFFFFFFFu)
+            uint64_t{s.virtual_address} + s.extent() > memory_limit)
             return Fault::BadLayout;
         if (s.raw_size != 0 && (s.raw_offset < headers_size_ || uint64_t{s.raw_offset} + s.raw_size > file_size))
             return Fault::BadLayout;
@@ -138,8 +142,10 @@ Directory Image::directory(int index) const {
 
 bool Image::read_rva(uint32_t rva, uint32_t size, std::string* out) const {
     for (const Section& s : sections_) {
-        if (rva < s.virtual_address || rva - s.virtual_address >= s.raw_size) continue;
+        if (rva < s.virtual_address) continue;
         uint32_t inside = rva - s.virtual_address;
+        // Empty data may sit at a section's very end (a resource of 0 bytes laid out last).
+        if (inside > s.raw_size || (inside == s.raw_size && size != 0)) continue;
         if (size > s.raw_size - inside) return false;
         uint64_t offset = uint64_t{s.raw_offset} + inside;
         if (offset + size > bytes_->size()) return false;
@@ -204,6 +210,7 @@ Fault Image::rebuild(const std::string& resources, std::string* out) const {
         s.raw_size = align_up(static_cast<uint32_t>(data->size()), file_alignment_);
         rebuilt += *data;
         rebuilt.resize(s.raw_offset + s.raw_size, '\0');
+        if (uint64_t{memory} + s.extent() > (uint64_t{1} << 32) - section_alignment_) return Fault::BadLayout;
         memory = align_up(memory + s.extent(), section_alignment_);
     }
     uint32_t new_end = static_cast<uint32_t>(rebuilt.size());

@@ -116,7 +116,9 @@ public:
         u16(at + 14, numbered);
     }
     uint32_t name_field(const ResourceName& n, uint32_t string) const { return n.text.empty() ? n.id : string | kHighBit; }
+    // A numbered name has no string, and its offset is shared with what follows.
     void string(uint32_t at, const std::u16string& text) {
+        if (text.empty()) return;
         u16(at, static_cast<uint32_t>(text.size()));
         for (size_t i = 0; i < text.size(); ++i) u16(at + 2 + 2 * static_cast<uint32_t>(i), text[i]);
     }

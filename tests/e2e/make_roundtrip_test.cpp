@@ -512,6 +512,63 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"manifest without an assembly", "-o out.exe --manifest big.bin src", 1,
                   "is not an application manifest"}));
 
+// A Windows program of one section (PE32, 4 KiB sections, 512-byte file blocks, headers
+// of 512 bytes), its section at `address` taking `memory_size` bytes in memory.
+std::string one_section_program(uint32_t address, uint32_t memory_size) {
+    std::string f(0x400, '\0');
+    auto put16 = [&](size_t at, uint32_t v) { f[at] = static_cast<char>(v), f[at + 1] = static_cast<char>(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
+    f[0] = 'M', f[1] = 'Z';
+    put32(0x3C, 0x40);
+    f.replace(0x40, 4, std::string("PE\0\0", 4));
+    put16(0x44, 0x14C), put16(0x46, 1), put16(0x54, 0xE0), put16(0x56, 0x102);  // i386, 1 section
+    const size_t o = 0x58;  // the optional header
+    put16(o, 0x10B), put32(o + 16, address), put32(o + 28, 0x400000);
+    put32(o + 32, 0x1000), put32(o + 36, 0x200), put16(o + 48, 4);
+    put32(o + 56, address + 0x1000), put32(o + 60, 0x200), put16(o + 68, 2), put32(o + 92, 16);
+    const size_t h = o + 0xE0;  // the section header
+    f.replace(h, 5, ".text");
+    put32(h + 8, memory_size), put32(h + 12, address), put32(h + 16, 0x200), put32(h + 20, 0x200);
+    put32(h + 36, 0x60000020);
+    f[0x200] = '\xC3';
+    return f;
+}
+
+// The builder places the resources after the program's last section: a section table
+// that would put them over the headers or past the 32-bit address space is refused,
+// not made into a program that no loader would start. A stub whose resources are all
+// numbered (it has no name strings) keeps every byte of them, the first one's too.
+TEST_F(MakeRoundTrip, StubSectionsLeaveRoomForTheResources) {
+    make_source("src");
+    test::write_file(dir.file("app.ico"), ico_file(1, {{kGoodImage, 0}}));
+    struct Case {
+        const char* what;
+        uint32_t address, memory_size;
+        int status;
+    } cases[] = {
+        {"an ordinary section", 0x1000, 0x200, 0},
+        {"the section over the headers", 0, 0x200, 1},
+        {"the section up to the last page", 0x1000, 0xFFFFE000, 1},
+        {"the section to the end of the address space", 0x1000, 0xFFFFF000, 1},
+    };
+    for (const Case& k : cases) {
+        test::write_file(dir.file("program.exe"), one_section_program(k.address, k.memory_size));
+        sfs::remove(dir.file("out.exe"));
+        EXPECT_EQ(sh(sq(make_) + " --stub program.exe --icon app.ico --file-version 1.2 --elevate -o out.exe src"),
+                  k.status)
+            << k.what << ": " << err_;
+        if (k.status == 0) {
+            ASSERT_EQ(sh("python3 " + sq(env("PE_READER")) + " out.exe app.ico"), 0) << err_;
+            for (const char* line : {"layout: consistent\n", "icon images: those of the .ico\n",
+                                     "version: file 1.2.0.0, "})
+                EXPECT_THAT(out_, ::testing::HasSubstr(line)) << k.what;
+            continue;
+        }
+        EXPECT_THAT(err_, ::testing::HasSubstr("has an inconsistent section table")) << k.what;
+        EXPECT_FALSE(sfs::exists(dir.file("out.exe"))) << k.what;
+    }
+}
+
 TEST_F(MakeRoundTrip, OutputInsideThePackedFolderIsNotPackedIntoItself) {
     make_source("src");
     ASSERT_EQ(make("-o src/setup.exe src"), 0) << err_;
