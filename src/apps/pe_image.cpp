@@ -1,6 +1,7 @@
 // Reading a PE file's headers and rebuilding it around a new resource section.
 #include "apps/pe_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "archive/zip_records.h"
@@ -144,9 +145,11 @@ bool Image::read_rva(uint32_t rva, uint32_t size, std::string* out) const {
     for (const Section& s : sections_) {
         if (rva < s.virtual_address) continue;
         uint32_t inside = rva - s.virtual_address;
+        // The loader maps a section's file data only up to its size in memory.
+        const uint32_t mapped = std::min(s.raw_size, s.extent());
         // Empty data may sit at a section's very end (a resource of 0 bytes laid out last).
-        if (inside > s.raw_size || (inside == s.raw_size && size != 0)) continue;
-        if (size > s.raw_size - inside) return false;
+        if (inside > mapped || (inside == mapped && size != 0)) continue;
+        if (size > mapped - inside) return false;
         uint64_t offset = uint64_t{s.raw_offset} + inside;
         if (offset + size > bytes_->size()) return false;
         out->assign(*bytes_, static_cast<size_t>(offset), size);

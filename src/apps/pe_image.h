@@ -68,7 +68,8 @@ public:
     uint32_t checksum_offset() const { return optional_ + kOptionalCheckSum; }
 
     // Copies size bytes at rva from the file; false when they are not all in one
-    // section's file data or not in the bytes held.
+    // section's file data as the loader maps it (up to the section's size in memory) or
+    // not in the bytes held.
     bool read_rva(uint32_t rva, uint32_t size, std::string* out) const;
 
     // Where the rebuilt resource section starts in memory: resource data entries hold
