@@ -333,6 +333,12 @@ with the other short patterns turned in two chains side by side: the repetitive 
 sparse records alone (runs of zeros) went from 0.62x to 1.05x libdeflate, but text,
 whose matches seldom have such distances, lost 3 per cent (the loop's code laid out
 anew, it seems) and the corpus as a whole gained nothing in three alternated runs.
+Nor did the same copies in a function of their own, called by the 64-bit loop for
+every distance under a word, so that the loop's own code stays as it is: the call per
+short match cost more than the faster copies gave, the corpus 0.83x to 0.84x libdeflate
+against 0.90x to 0.92x for the unchanged decoder, repetitive data 0.68x to 0.86x
+against 0.80x to 0.90x (two alternated runs of three rounds, a fuzzer sharing the
+machine).
 
 The 32-bit build against libdeflate on 32-bit x86. Debian has no libdeflate for MinGW,
 so `--i686-peers` also builds the benchmark program as a 32-bit x86 Linux program
