@@ -48,9 +48,10 @@ class SilentDestination(UnattendedTest):
     def test_dest_switch_into_a_missing_folder(self):
         source = self.tree("sample", SAMPLE)
         sfx = self.make_sfx(source, options=["--dest", "C:\\never\\used"])
-        # Wine quotes an argument with a blank as Windows does: "/dest=...\out 3".
+        # Wine quotes an argument with a blank as Windows does: "/dest=...\out 3". An
+        # empty argument (a script's unset variable) is passed over.
         for form in (["/silent", "/dest=" + winpath(self.path("out", "a", "b"))],
-                     ["-S", "/DEST", winpath(self.path("out2"))], ["/Silent", "/dest=" + winpath(self.path("out 3"))]):
+                     ["-S", "/DEST", winpath(self.path("out2"))], ["/Silent", "", "/dest=" + winpath(self.path("out 3"))]):
             status, output = self.run_sfx(sfx, *form)
             self.assertEqual(status, 0, output)
         self.assertTreesEqual(source, self.path("out", "a", "b"))

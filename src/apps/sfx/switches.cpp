@@ -97,7 +97,8 @@ void parse_switches(const char* line, SfxSwitches& s) {
     char arg[kPathMax];
     while ((p = next_argument(p, arg)) != nullptr) {
         s.any = true;
-        char* name = arg + 1;
+        // An empty argument ("") is no switch, and has no name after a first character.
+        char* name = arg[0] ? arg + 1 : arg;
         char* value = std::strchr(name, '=');
         if (value) *value++ = '\0';
         // The switches with a value take it after "=" or as the next argument.
