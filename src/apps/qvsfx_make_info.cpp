@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "apps/cli/visible_text.h"
 #include "apps/ico_file.h"
 #include "apps/pe_image.h"
 #include "apps/pe_resources.h"
@@ -21,10 +22,17 @@ namespace make {
 
 namespace {
 
-// A UTF-8 text on the console.
+// A text from the file on the console, its control characters escaped: the file may
+// come from anywhere, and its names and texts must not act on the terminal.
+void write_visible(FILE* stream, const char* text, size_t length) {
+    std::string visible(4 * length + 1, '\0');
+    size_t n = escape_controls(visible.data(), visible.size(), text, length);
+    con::console_write(stream, visible.data(), n);
+}
+
 void print_text(const char* label, const char* text) {
     std::fputs(label, stdout);
-    con::console_write(stdout, text, std::strlen(text));
+    write_visible(stdout, text, std::strlen(text));
     std::fputc('\n', stdout);
 }
 
@@ -39,7 +47,7 @@ std::string thousands(uint64_t n) {
 
 void show_engine_error(const char* text) {
     std::fputs("qvsfx-make: ", stderr);
-    std::fputs(text, stderr);
+    write_visible(stderr, text, std::strlen(text));
     std::fputc('\n', stderr);
 }
 
@@ -89,13 +97,12 @@ void show_resources(const pe::Image& image) {
             }
             std::printf("Version: file %s, product %s\n", version_text(info.file_version).c_str(),
                         version_text(info.product_version).c_str());
-            for (const auto& [key, value] : texts) std::printf("  %s: %s\n", key.c_str(), value.c_str());
+            for (const auto& [key, value] : texts) print_text("  ", (key + ": " + value).c_str());
         }
         if (r.type.is(pe::kTypeManifest)) {
             size_t at = r.data.find("level=");
             size_t end = at == std::string::npos ? at : r.data.find_first_of("\"'", at + 7);
-            std::printf("Execution level: %s\n", end == std::string::npos ? "not given"
-                                                                          : r.data.substr(at + 7, end - at - 7).c_str());
+            print_text("Execution level: ", end == std::string::npos ? "not given" : r.data.substr(at + 7, end - at - 7).c_str());
         }
     }
 }

@@ -811,6 +811,15 @@ TEST_F(MakeRoundTrip, InfoTellsWhatASelfExtractorHolds) {
     EXPECT_THAT(out_, ::testing::HasSubstr("Options: --recreate-dirs --temp-run\n")) << out_;
     EXPECT_EQ(make("-o boot2.exe --temp-run src"), 2);
     EXPECT_THAT(err_, ::testing::HasSubstr("--temp-run needs --run"));
+    // Names from the file reach the terminal with their control characters escaped.
+    ASSERT_EQ(sh("python3 -c \"import zipfile; zipfile.ZipFile('odd.zip', 'w').writestr('a\\x1b]0;t\\x07b.txt', "
+                 "'x')\""),
+              0)
+        << err_;
+    ASSERT_EQ(make("-o odd.exe odd.zip"), 0) << err_;
+    ASSERT_EQ(sh(sq(make_) + " --info odd.exe"), 0) << err_;
+    EXPECT_THAT(out_, ::testing::HasSubstr("  a\\x1b]0;t\\x07b.txt\n")) << out_;
+    EXPECT_EQ(out_.find('\x1b'), std::string::npos) << out_;
     // A file that is no self-extractor: the engine's message for a damaged archive, and
     // its number plus 60.
     test::write_file(dir.file("plain.txt"), "hello\n");
