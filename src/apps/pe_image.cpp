@@ -14,6 +14,7 @@ using zip::load_le16;
 using zip::load_le32;
 using zip::store_le32;
 
+constexpr uint32_t kDosHeaderSize = 64;  // "MZ" ... the offset of the PE headers at 0x3C
 constexpr uint16_t kOptionalPe32 = 0x10B;
 constexpr uint16_t kOptionalPe32Plus = 0x20B;
 // Offsets in the COFF header (after "PE\0\0") and the optional header; the two optional
@@ -69,9 +70,12 @@ Fault Image::parse(const std::string& bytes, uint64_t file_size) {
     bytes_ = &bytes;
     sections_.clear();
     resource_section_ = -1;
-    if (bytes.size() < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return Fault::NotPe;
+    if (bytes.size() < kDosHeaderSize || bytes[0] != 'M' || bytes[1] != 'Z') return Fault::NotPe;
     pe_ = load_le32(at(bytes, 0x3C));
     if (pe_ > bytes.size() - 4 || std::memcmp(at(bytes, pe_), "PE\0\0", 4) != 0) return Fault::NotPe;
+    // Headers that overlap the DOS header's 64 bytes would have the rebuild's edits
+    // rewrite the field that points at them.
+    if (pe_ < kDosHeaderSize) return Fault::BadLayout;
     uint32_t coff = pe_ + 4;
     if (coff + kCoffSize > bytes.size()) return Fault::Truncated;
     optional_ = coff + kCoffSize;
@@ -101,9 +105,6 @@ Fault Image::parse(const std::string& bytes, uint64_t file_size) {
     image_end_ = headers_size_;
     // The headers take the image's first bytes in memory too.
     uint32_t memory_end = headers_size_;
-    // Where a section may end at most: aligned up, the end must still be a 32-bit
-    // address, or the resources placed after it would wrap to the image's start.
-    const uint64_t memory_limit = (uint64_t{1} << 32) - section_alignment_;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* h = at(bytes, section_table_ + i * kSectionHeaderSize);
         Section s;
@@ -115,7 +116,7 @@ Fault Image::parse(const std::string& bytes, uint64_t file_size) {
         s.characteristics = load_le32(h + 36);
         // Sections follow each other in memory; their data lies inside the file.
         if (s.virtual_address < memory_end || s.virtual_address % section_alignment_ != 0 ||
-            uint64_t{s.virtual_address} + s.extent() > memory_limit)
+            uint64_t{s.virtual_address} + s.extent() > memory_limit())
             return Fault::BadLayout;
         if (s.raw_size != 0 && (s.raw_offset < headers_size_ || uint64_t{s.raw_offset} + s.raw_size > file_size))
             return Fault::BadLayout;
@@ -213,7 +214,7 @@ Fault Image::rebuild(const std::string& resources, std::string* out) const {
         s.raw_size = align_up(static_cast<uint32_t>(data->size()), file_alignment_);
         rebuilt += *data;
         rebuilt.resize(s.raw_offset + s.raw_size, '\0');
-        if (uint64_t{memory} + s.extent() > (uint64_t{1} << 32) - section_alignment_) return Fault::BadLayout;
+        if (uint64_t{memory} + s.extent() > memory_limit()) return Fault::BadLayout;
         memory = align_up(memory + s.extent(), section_alignment_);
     }
     uint32_t new_end = static_cast<uint32_t>(rebuilt.size());

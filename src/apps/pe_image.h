@@ -81,6 +81,9 @@ public:
 
 private:
     static constexpr uint32_t kOptionalCheckSum = 64;
+    // Where a section may end in memory at most: aligned up, the end must still be a
+    // 32-bit address, or the resources placed after it would wrap to the image's start.
+    uint64_t memory_limit() const { return (uint64_t{1} << 32) - section_alignment_; }
     const std::string* bytes_ = nullptr;
     uint32_t pe_ = 0;        // offset of "PE\0\0"
     uint32_t optional_ = 0;  // offset of the optional header
