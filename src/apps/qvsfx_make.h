@@ -142,8 +142,8 @@ std::string directory_of(const std::string& path);
 bool read_whole_file(const std::string& path, std::string* bytes);
 
 // Writes the stub, the filler and the configuration block; archive_start receives the
-// offset at which the archive begins.
-bool write_front(Output& out, const Settings& settings, uint32_t* archive_start);
+// offset at which the archive begins, windows_stub whether the stub is a Windows program.
+bool write_front(Output& out, const Settings& settings, uint32_t* archive_start, bool* windows_stub);
 // The stub used when --stub is not given: the Windows self-extractor qvsfx.exe beside
 // this program, else where an installation puts it; false, with the places looked at
 // named, when neither holds one.
@@ -234,6 +234,11 @@ OffsetMove moved_central_header(const CentralEntry& entry, uint64_t offset, std:
 // Before anything is written: every file of the walk opens, and the output's volume has
 // room for the least the archive takes; false, with the reason shown, otherwise.
 bool check_before_packing(const Settings& settings, const FolderWalk& walk);
+// Refuses (false, each name said) names of the walk that the self-extractor could not
+// extract as they are: for any stub, names that are not UTF-8 or hold "\" or ":"; for a
+// Windows stub (windows), names Windows cannot hold or takes for one file; without
+// recreated folders (flat), files of one name (qvsfx_make_names.cpp).
+bool names_can_be_made(const std::string& folder, const FolderWalk& walk, bool windows, bool flat);
 // Packs the walked folder behind the front part.
 bool pack_folder(Output& out, const Settings& settings, const FolderWalk& walk);
 // Takes the ZIP archive settings.input as it is, with its offsets moved behind the

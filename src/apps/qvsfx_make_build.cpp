@@ -46,16 +46,22 @@ int build(Settings& s) {
     // The folder is walked before the temporary file exists, so it cannot be packed.
     FolderWalk walk;
     if (folder && !walk_folder(s, guard, &walk)) return kExitFailed;
-    if (folder && !check_before_packing(s, walk)) return kExitFailed;
+    // Names that no self-extractor can make are refused first: a "\" in a name is also
+    // what makes its file unreadable here. What Windows cannot make waits for the stub.
+    bool flat = s.directories == Settings::Directories::Flat;
+    if (folder && (!names_can_be_made(s.input, walk, false, flat) || !check_before_packing(s, walk)))
+        return kExitFailed;
     settle_stamps(&walk, s.source_date_epoch);
     choose_directories(s, folder, walk);
     if ((s.password_from_terminal || !s.password_file.empty()) && !obtain_password(s)) return kExitFailed;
 
     Output out;
     uint32_t archive_start = 0;
-    bool done = out.open(s.output) && write_front(out, s, &archive_start) &&
-                (folder ? pack_folder(out, s, walk) : wrap_zip(out, s)) && out.finish() && check_output(out) &&
-                out.commit();
+    bool windows_stub = false;
+    bool done = out.open(s.output) && write_front(out, s, &archive_start, &windows_stub) &&
+                (folder ? (!windows_stub || names_can_be_made(s.input, walk, true, flat)) && pack_folder(out, s, walk)
+                        : wrap_zip(out, s)) &&
+                out.finish() && check_output(out) && out.commit();
     return done ? kExitDone : kExitFailed;
 }
 

@@ -153,11 +153,12 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
     return true;
 }
 
-bool write_front(Output& out, const Settings& settings, uint32_t* archive_start) {
+bool write_front(Output& out, const Settings& settings, uint32_t* archive_start, bool* windows_stub) {
     const std::string& stub_path = settings.stub;
     std::string stub;
     if (!read_whole_file(stub_path, &stub)) return fail("cannot read the stub %s", stub_path.c_str());
     if (stub.empty()) return fail("the stub %s is empty", stub_path.c_str());
+    *windows_stub = is_windows_x86_program(stub);
     // The publisher's resources first: the checks below apply to the stub as written.
     uint32_t checksum_field = 0;
     if (settings.edits.any() && !edit_stub(settings.edits, stub_path, &stub, &checksum_field)) return false;

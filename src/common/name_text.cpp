@@ -58,21 +58,32 @@ bool ascii_only(const uint8_t* text, size_t length) {
     return true;
 }
 
+size_t utf8_put(char* out, uint32_t u) {
+    if (u < 0x80) {
+        out[0] = static_cast<char>(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        out[0] = static_cast<char>(0xC0 | u >> 6);
+        out[1] = static_cast<char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    if (u < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | u >> 12);
+        out[1] = static_cast<char>(0x80 | (u >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (u & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | u >> 18);
+    out[1] = static_cast<char>(0x80 | (u >> 12 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    out[3] = static_cast<char>(0x80 | (u & 0x3F));
+    return 4;
+}
+
 size_t cp437_to_utf8(char* out, const uint8_t* text, size_t length) {
     size_t n = 0;
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t u = text[i] < 0x80 ? text[i] : kCp437High[text[i] - 0x80];
-        if (u < 0x80) {
-            out[n++] = static_cast<char>(u);
-        } else if (u < 0x800) {
-            out[n++] = static_cast<char>(0xC0 | u >> 6);
-            out[n++] = static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out[n++] = static_cast<char>(0xE0 | u >> 12);
-            out[n++] = static_cast<char>(0x80 | (u >> 6 & 0x3F));
-            out[n++] = static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+    for (size_t i = 0; i < length; ++i) n += utf8_put(out + n, text[i] < 0x80 ? text[i] : kCp437High[text[i] - 0x80]);
     return n;
 }
 

@@ -10,6 +10,9 @@
 bool utf8_valid(const uint8_t* text, size_t length);
 // True when every byte is below 0x80.
 bool ascii_only(const uint8_t* text, size_t length);
+// Writes the UTF-8 form of the character u (at most U+10FFFF) to out, which holds at
+// least 4 bytes; returns its length.
+size_t utf8_put(char* out, uint32_t u);
 // Writes the UTF-8 form of the code page 437 bytes to out, which holds at least
 // 3 * length bytes; returns the length written. Bytes below 0x80 stay as they are.
 size_t cp437_to_utf8(char* out, const uint8_t* text, size_t length);

@@ -683,6 +683,67 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"a link to a device is skipped", "ln -s /dev/zero zero", "", "a.txt sub/ sub/b.txt",
                  "skipped src/zero: not a file (a named pipe, socket or device)"}));
 
+// Names that the self-extractor could not make as they are: refused before anything is
+// written, each one said, for the Windows self-extractor (the default stub) and, for what
+// no system takes, for a stub of any system. The case where nothing is wrong shows that
+// the same names pack where they can be made.
+struct NameCase {
+    const char* what;
+    const char* files;  // made in src/, one per word (a word ending in "/" a folder)
+    bool windows;       // the default stub; else the stub of this system
+    const char* options;
+    const char* said;   // on standard error, "" when the folder packs
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
+
+class UnfitNames : public MakeRoundTrip, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(UnfitNames, AreRefusedBeforeAnythingIsWritten) {
+    const NameCase& k = GetParam();
+    if (k.windows && env("QVSFX_WINDOWS_STUB").empty()) GTEST_SKIP() << "no Windows self-extractor configured";
+    ASSERT_EQ(sh(std::string("mkdir src && cd src && for f in ") + k.files +
+                 "; do case $f in */) mkdir -p \"$f\" ;; *) mkdir -p \"$(dirname \"$f\")\" && echo x > \"$f\" ;; esac; done"),
+              0);
+    test::write_file(dir.file("out.exe"), "previous\n");
+    std::string stub = k.windows ? "" : stub_option_;
+    int status = sh(sq(make_) + " -q " + stub + k.options + " -o out.exe src");
+    if (!*k.said) {
+        EXPECT_EQ(status, 0) << k.what << ": " << err_;
+        return;
+    }
+    EXPECT_EQ(status, 1) << k.what;
+    EXPECT_THAT(err_, ::testing::HasSubstr(k.said)) << k.what;
+    EXPECT_THAT(err_, ::testing::HasSubstr("rename them. Nothing was written")) << k.what;
+    EXPECT_TRUE(test::read_file(dir.file("out.exe")) == "previous\n") << k.what << ": the output was replaced";
+    // No temporary file is left.
+    sh("ls | grep -v -x -e out.exe -e src -e small-stub.bin -e stdout.txt -e stderr.txt");
+    EXPECT_EQ(out_, "") << k.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnfitNames,
+    ::testing::Values(
+        NameCase{"a backslash", "'a\\b' a/c", false, "", "a\\b: \"\\\" is a folder separator in an archive"},
+        NameCase{"a colon", "'x:y'", false, "", "x:y: \":\" names a drive or a stream"},
+        NameCase{"not UTF-8", "$(printf 'bad\\377')", false, "", "bad\\xff: the name is not UTF-8"},
+        NameCase{"a character Windows names cannot hold", "'q?.txt' ok.txt", true, "",
+                 "q?.txt: Windows names cannot hold control characters or * ? \" < > |"},
+        NameCase{"a control character", "$(printf 'Icon\\r')", true, "", "Icon\\x0d: Windows names cannot hold"},
+        NameCase{"a trailing dot in a folder", "'d./f.txt'", true, "",
+                 "d./: Windows drops the dots and blanks at the end of a name"},
+        NameCase{"a device name", "sub/COM1.log", true, "", "sub/COM1.log: Windows opens a device for this name"},
+        NameCase{"names that differ in case", "README readme", true, "",
+                 "readme: Windows takes it for README, whose name differs only in case"},
+        NameCase{"non-ASCII names that differ in case", "$(printf '\\303\\211t\\303\\251') $(printf '\\303\\251T\\303\\211')", true, "",
+                 "Windows takes it for \xc3\x89t\xc3\xa9, whose name differs only in case"},
+        NameCase{"a file and a folder that differ in case", "Docs docs/a.txt", true, "",
+                 "docs/: Windows takes it for Docs"},
+        NameCase{"files of one name, flat", "a/x.txt b/x.txt", false, "--flat",
+                 "b/x.txt: extracted into the same file as a/x.txt (--flat)"},
+        NameCase{"what this system's self-extractor can make", "'q?.txt' README readme sub/COM1.log 'd./f.txt'", false, "", ""},
+        NameCase{"folders that differ in case, and a file of one name in two folders", "A/x.txt a/y.txt b/x.txt", true, "", ""}));
+
 #ifndef _WIN32
 // Ctrl-C or a termination request while the output is written: the temporary file goes,
 // the output stays as it was. The stub is a named pipe that nobody writes, so the
