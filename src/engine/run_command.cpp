@@ -28,7 +28,7 @@ Fault add_values(OptionContext& context, const char* values, bool exclude) {
     Fault fault;
     string_list_walk(walked.get(), [&](const char* s) {
         if (fault) return;
-        if (s[0] == context.settings.list_char)
+        if (is_list_char(context.settings, s[0]))
             fault = read_list_file(context, s + 1, exclude);
         else if (!(exclude ? add_exclude_spec(context.specs, s) : add_include_spec(context.specs, s)))
             fault = Fault(ErrorCode::OutOfMemory);

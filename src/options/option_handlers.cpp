@@ -121,7 +121,7 @@ ErrorCode handle_include_exclude(OptionContext& context, char* text, uint16_t co
     const char* value = value_of(text);
     if (!value) return kOptionTaken;
     values = string_list_append(std::move(values), value);
-    if (value[0] == s.list_char) {
+    if (is_list_char(s, value[0])) {
         Fault fault = read_list_file(context, value + 1, exclude);
         return fault ? fail(context, fault) : kOptionTaken;
     }

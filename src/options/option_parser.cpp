@@ -7,7 +7,9 @@
 #include "options/option_table.h"
 #include "options/spec_lists.h"
 
-bool is_option_char(const OptionSettings& s, char c) { return c == s.option_char || c == s.alt_option_char; }
+bool is_option_char(const OptionSettings& s, char c) { return c && (c == s.option_char || c == s.alt_option_char); }
+
+bool is_list_char(const OptionSettings& s, char c) { return c && c == s.list_char; }
 
 bool command_needs_archive(int32_t command) { return command != CommandHelp && command != CommandVersion; }
 
@@ -39,7 +41,7 @@ Fault parse_options(OptionContext& context, char* const* list) {
         Fault fault;
         if (is_option_char(settings, s[0]))
             fault = apply_option(context, s + 1);
-        else if (s[0] == settings.list_char)
+        else if (is_list_char(settings, s[0]))
             fault = read_list_file(context, s + 1, false);
         else
             fault = take_plain_string(context, s);

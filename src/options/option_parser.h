@@ -43,8 +43,13 @@ Fault read_list_file(OptionContext& context, const char* name, bool exclude);
 // text is the option without its option character; the fault carries the option text
 // (for ErrorCode 5, the value).
 Fault apply_option(OptionContext& context, char* text);
-// True when c is the option character or the alternative one ("/").
+// True when c is the option character or the alternative one ("/"). The stored settings
+// may make the option or the list character NUL; the end of a string is never either,
+// or an empty string (or a line of blanks) would be read as an option or a list file's
+// name from the bytes behind its end.
 bool is_option_char(const OptionSettings& settings, char c);
+// True when c is the list character; never for the end of a string, as above.
+bool is_list_char(const OptionSettings& settings, char c);
 // Every command except HELP and VERSION works on an archive.
 bool command_needs_archive(int32_t command);
 

@@ -186,4 +186,40 @@ TEST_F(RunCommandWalk, ListFileThatReplacesTheWalkedList) {
     EXPECT_THAT(excludes(), ElementsAre("*.tmp", "*.tmp"));
 }
 
+// The stored settings may make the option or the list character NUL (an empty "OptionChar"
+// or "ListChar" value). The end of a string is still neither: an empty string or a line of
+// blanks is a plain string, not an option or a list file read from the bytes behind its
+// end (here a stale line, or the text after the terminator).
+struct NulCharCase {
+    const char* what;
+    bool nul_option_char;
+    std::vector<std::string> options;
+    std::vector<std::string> includes;
+};
+
+class NulCharacters : public OptionsTest, public ::testing::WithParamInterface<NulCharCase> {
+protected:
+    test::TempDir dir_{true};
+};
+
+TEST_P(NulCharacters, EndOfAStringIsNoOptionOrListCharacter) {
+    const NulCharCase& c = GetParam();
+    name_archive();
+    test::write_file("blank.lst", "abcOVERWRITE\n  \n");
+    test::write_file("in.lst", "-OVERWRITE\nfrom-list.txt\n");
+    (c.nul_option_char ? settings().option_char : settings().list_char) = '\0';
+    std::vector<char*> list;
+    for (const std::string& o : c.options) list.push_back(keep(o));
+    list.push_back(nullptr);
+    parse_option_list(list.data());
+    EXPECT_EQ(settings().Overwrite, OverwriteAsk) << c.what;
+    EXPECT_THAT(includes(), ElementsAreArray(c.includes)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NulCharacters,
+    ::testing::Values(NulCharCase{"blank line after a longer one", true, {"@blank.lst"}, {"", "abcOVERWRITE"}},
+                      NulCharCase{"empty string in the list", false, {std::string("\0in.lst", 7)}, {""}},
+                      NulCharCase{"empty INCLUDE value", false, {std::string("-I=\0in.lst", 10)}, {""}}));
+
 }  // namespace
