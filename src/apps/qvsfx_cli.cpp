@@ -164,10 +164,6 @@ int main(int argc, char** argv) {
     // Paths begin with "/" here, so only "-" introduces an option.
     option_settings().alt_option_char = option_settings().option_char;
 #endif
-    if (argc == 1) {
-        usage();
-        return 2;
-    }
     parse_option_list(list.data());
 
     OptionSettings& settings = option_settings();

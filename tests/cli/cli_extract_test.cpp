@@ -153,6 +153,9 @@ TEST_F(CliExtract, ExitStatusesAndStandardError) {
     EXPECT_EQ(cli("-test missing.zip"), 34);
     EXPECT_THAT(err(), ::testing::HasSubstr("Can't find .ZIP file:  missing.zip"));
     EXPECT_EQ(cli("-test"), 26);
+    // No arguments at all name no archive either (2 would claim a member failed its check).
+    EXPECT_EQ(cli(""), 26);
+    EXPECT_THAT(err(), ::testing::StartsWith("No .ZIP file specified \nusage: qvsfx-cli"));
     EXPECT_EQ(cli("-version"), 20);
     EXPECT_EQ(test::read_file(d + "/cli.out"), "Version 2.5.1   12-1-95\n");
     EXPECT_EQ(cli("-bogus s.zip"), 3);
