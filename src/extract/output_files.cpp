@@ -303,7 +303,8 @@ uint32_t write_output(ExtractRun& run, const uint8_t* data, uint32_t n) {
     if (run.output) {
         uint32_t done = 0;
         if (n != 0 && run.output->write(data, n, &done) != 0) {
-            run.output.reset();
+            // The file stays open: the fault's end removes it as a partial output
+            // (discard_partial_output), which a closed one would not be.
             run.fault = Fault(ErrorCode::DiskFull, m.display_name);
             return 0;
         }
