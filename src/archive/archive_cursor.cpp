@@ -37,14 +37,19 @@ Fault ArchiveCursor::read_header(const CentralEntry& entry) {
     ArchivePlace start = bounds.start_of(entry);
     uint64_t data_end = start.offset + zip::kLocalSize + name_length + extra + entry.compressed_size();
     if (!bounds.fits(start, data_end)) return Fault(ArchiveFault::LocalHeaderCorrupt);
-    position_ += name_length;
+    // The name is stepped over. In a spanned set it may run on into the next volume
+    // (the fixed header took the last bytes of this one); it is then read through, so
+    // that the data is taken from where the name ends on that volume.
+    uint32_t pass = extra;
+    if (reader_.spanned() && position_ + name_length > reader_.file_size()) pass += name_length;
+    else position_ += name_length;
     // The local extra field must be present in full; its content is not used. Most
     // often it is in the buffer already, and this is a copy of a few bytes.
     uint8_t skip[1024];
-    while (extra != 0) {
-        uint32_t n = extra < sizeof skip ? extra : static_cast<uint32_t>(sizeof skip);
+    while (pass != 0) {
+        uint32_t n = pass < sizeof skip ? pass : static_cast<uint32_t>(sizeof skip);
         if (Fault fault = read_exact(skip, n)) return fault;
-        extra -= n;
+        pass -= n;
     }
     member_end_ = position_ + entry.compressed_size();
     return Fault();

@@ -113,14 +113,15 @@ std::string central_header(const Member& m) {
 }
 
 // Three disks: the marker and member a on disk 1, member b running from disk 1 onto
-// disk 2, and the directory with the end record on disk 3.
-std::map<int, std::string> three_disks(const std::string& b_data) {
+// disk 2 (its last carried bytes, counted from the end of its local header, name and
+// data, continue there), and the directory with the end record on disk 3.
+std::map<int, std::string> three_disks(const std::string& b_data, size_t carried = 10) {
     std::string d1("PK\x07\x08", 4), d2, d3;
     Member a{"a.txt", "first member", 0, 4};
     d1 += local_header(a) + a.data;
     Member b{"b.txt", b_data, 0, static_cast<uint32_t>(d1.size())};
     std::string b_all = local_header(b) + b.data;
-    size_t split = b_all.size() - 10;  // the last 10 bytes of b's data continue on disk 2
+    size_t split = b_all.size() - carried;
     d1 += b_all.substr(0, split);
     d2 += b_all.substr(split);
     Member c{"c.txt", "on the second disk", 1, static_cast<uint32_t>(d2.size())};
@@ -204,6 +205,37 @@ TEST_F(SpannedTest, BufferedBytesRunOutAtTheVolumeEndThenTheNextVolumeIsRead) {
     EXPECT_EQ(read_member(s, 1, 4), "second member, continued onto the next disk");
     EXPECT_EQ(read_member(s, 2), "on the second disk");
     EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last", "disk 1", "disk 2"));
+}
+
+// Member b's local header, name and data are cut by the end of the first disk at every
+// kind of place: inside the data, where the data starts, inside the name, where the
+// name starts, inside the fixed header.
+TEST_F(SpannedTest, MemberCutAtAnyPlaceOfItsHeaderContinuesOnTheNextDisk) {
+    const std::string data = "second member, continued";
+    const size_t name = 5;  // "b.txt"
+    struct Case {
+        const char* where;
+        size_t carried;
+    } cases[] = {
+        {"inside the data", 10},
+        {"where the data starts", data.size()},
+        {"inside the name", data.size() + 2},
+        {"where the name starts", data.size() + name},
+        {"inside the local header", data.size() + name + 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto disks = three_disks(data, c.carried);
+        DiskSwapper swapper(drive, disks, "A:/set.zip");
+        ArchiveSession s;
+        open_from_first_disk(s, swapper, "A:/set.zip");
+        ASSERT_EQ(s.entry_count(), 3u);
+        EXPECT_EQ(read_member(s, 0), "first member");
+        EXPECT_EQ(read_member(s, 1), data);
+        EXPECT_EQ(read_member(s, 2), "on the second disk");
+        EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last", "disk 1", "disk 2"));
+        set_archive_session(nullptr);
+    }
 }
 
 TEST_F(SpannedTest, WrongDiskIsAskedForAgain) {
