@@ -73,6 +73,10 @@ Fault ZipReader::read_end_record() {
     end_record_.reset(new (std::nothrow) uint8_t[zip::kEndSize + comment_length + 1]());
     if (!end_record_) return Fault(ErrorCode::OutOfMemory);
     std::memcpy(end_record_.get(), record, zip::kEndSize);
+    // Only the comment bytes the file holds are read: in a spanned set a longer read
+    // would go on to another volume and ask for its disk.
+    uint64_t present = file_size_ - (offset + zip::kEndSize);
+    if (present < comment_length) comment_length = static_cast<uint32_t>(present);
     if (comment_length != 0) {
         seek_to(offset + zip::kEndSize);
         if (Fault fault = read_archive(end_record_.get() + zip::kEndSize, comment_length, &comment_read_)) return fault;

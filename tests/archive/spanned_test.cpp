@@ -238,6 +238,23 @@ TEST_F(SpannedTest, MemberCutAtAnyPlaceOfItsHeaderContinuesOnTheNextDisk) {
     }
 }
 
+// A comment whose recorded length runs past the end of the last disk: the bytes present
+// are the comment, and no disk is asked for on the way.
+TEST_F(SpannedTest, CommentCutShortByTheLastDisksEndAsksForNoDisk) {
+    auto disks = three_disks("second member, continued");
+    std::string& last = disks[3];
+    last[last.size() - 2] = 40;  // the comment length: 40, of which 6 bytes are present
+    last += "cut sh";
+    DiskSwapper swapper(drive, disks, "A:/set.zip");
+    ArchiveSession s;
+    open_from_first_disk(s, swapper, "A:/set.zip");
+    ASSERT_EQ(s.entry_count(), 3u);
+    EXPECT_EQ(std::string(s.archive_comment(), s.archive_comment_length()), "cut sh");
+    EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last"));
+    EXPECT_EQ(read_member(s, 0), "first member");
+    EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last", "disk 1"));
+}
+
 TEST_F(SpannedTest, WrongDiskIsAskedForAgain) {
     auto disks = three_disks("second member, continued");
     DiskSwapper swapper(drive, disks, "A:/set.zip");
