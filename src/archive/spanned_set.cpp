@@ -68,6 +68,8 @@ Fault switch_volume(ZipReader& session, uint16_t n) {
         session.drop_stream();
         if (session.host() && !session.host()->ask_disk(n + 1)) return Fault(ErrorCode::Aborted);
         if (Fault fault = session.reopen_archive()) return fault;
+        // Without a host every disk counts as inserted: nobody could change it.
+        if (!session.host()) break;
         int number = volume_number(session);
         if (number == n + 1 || number == -1) break;
     }

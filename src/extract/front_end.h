@@ -27,7 +27,9 @@ public:
     virtual int ask_new_name(const char* prompt, char* buffer, uint32_t capacity);
     virtual int reserved4(intptr_t, intptr_t, intptr_t, intptr_t) { return 0; }
     virtual int ask_last_disk() { return 0; }
-    // number counts from 1.
+    // number counts from 1. The neutral answer goes on, except when the same disk is
+    // asked for twice in a row: the disk in the drive was not the one asked for, and
+    // without a user nothing will change it (27).
     virtual int ask_disk(int number);
     virtual void ask_password_plain(char* buffer, uint32_t capacity);
     virtual int reserved8(intptr_t, intptr_t) { return 0; }
@@ -35,4 +37,7 @@ public:
     virtual int reserved10(intptr_t) { return 0; }
     virtual int ask_password(const char* member_name, char* buffer, uint32_t capacity);
     virtual ~FrontEnd() = default;
+
+private:
+    int disk_asked_ = 0;  // the disk the neutral ask_disk was last asked for
 };

@@ -271,6 +271,43 @@ TEST_F(SpannedTest, WrongDiskIsAskedForAgain) {
     EXPECT_THAT(swapper.asked, ::testing::ElementsAre("start", "disk 1", "disk 1"));
 }
 
+// A front end with nobody to change the disk (qvsfx-cli without a terminal, the silent
+// self-extractor) answers the disk question with "go on"; while the drive holds another
+// disk the question would come for ever. Asked again for the same disk, it abandons.
+TEST_F(SpannedTest, NobodyToChangeTheDiskEndsAsAbortedRatherThanAskingForEver) {
+    auto disks = three_disks("x");
+    test::write_file("A:/set.zip", disks[3]);
+    drive.disk = 3;
+    EXPECT_EXIT(
+        {
+            test::install_stderr_display();
+            static FrontEnd nobody;
+            set_front_end(&nobody);
+            ArchiveSession s;
+            set_archive_session(&s);
+            s.set_archive_name("A:/set.zip");
+            open_session(s);
+            read_member(s, 0);  // on disk 1, which never comes
+        },
+        ::testing::ExitedWithCode(43), ::testing::HasSubstr("[Aborted file extract ]"));
+}
+
+// A reader without a host takes every disk as inserted: the label is not asked again.
+TEST_F(SpannedTest, ReaderWithoutAHostTakesTheDiskInTheDrive) {
+    auto disks = three_disks("x");
+    test::write_file("A:/set.zip", disks[3]);
+    drive.disk = 3;
+    ZipReader reader;
+    reader.set_archive_name("A:/set.zip");
+    ASSERT_FALSE(reader.open_archive());
+    ASSERT_FALSE(reader.read_end_record());
+    ASSERT_TRUE(reader.spanned());
+    // Member a's header is looked for on the disk in the drive, the last one.
+    Fault fault = reader.open_member(reader.entries()[0]);
+    EXPECT_EQ(fault.archive_fault(), ArchiveFault::LocalHeaderCorrupt);
+    EXPECT_EQ(reader.current_disk(), 0u);
+}
+
 TEST_F(SpannedTest, AbandonedPromptIsAbortedFileExtract) {
     struct Refuser : FrontEnd {
         int ask_last_disk() override { return kAnswerAbandon; }
