@@ -50,6 +50,30 @@ uint32_t header_total(const uint8_t* header) {
            zip::load_le16(header + zip::kCentralCommentLength);
 }
 
+// How many of the block's first bytes hold whole headers: the headers are walked from
+// the block's start as the parser takes them (bytes that start no header are skipped),
+// up to the first header that the block cuts, or to the last bytes that may be the
+// start of a cut signature. size when nothing is cut. A signature inside a header's
+// name, extra field or comment is stepped over with its header.
+uint32_t whole_headers_length(const uint8_t* data, uint32_t size) {
+    uint32_t pos = 0;
+    while (pos < size) {
+        uint32_t left = size - pos;
+        if (left < 4) {
+            uint8_t signature[4];
+            zip::store_le32(signature, zip::kCentralSignature);
+            return std::memcmp(data + pos, signature, left) == 0 ? pos : size;
+        }
+        if (zip::load_le32(data + pos) != zip::kCentralSignature) {
+            ++pos;
+            continue;
+        }
+        if (left < zip::kCentralSize || header_total(data + pos) > left) return pos;
+        pos += header_total(data + pos);
+    }
+    return size;
+}
+
 }  // namespace
 
 Fault ZipReader::read_end_record() {
@@ -160,10 +184,8 @@ Fault ZipReader::read_directory_block(uint8_t* block, uint64_t remaining, uint32
     std::memset(data + size, 0, kBlockSpare);
 
     if (size < remaining) {
-        const uint8_t* last = find_signature_backward(zip::kCentralSignature, data + 1, size - 1);
-        uint32_t k = last ? static_cast<uint32_t>(last - data) : 0;
-        bool whole = size - k >= zip::kCentralSize + 1 && header_total(data + k) == size - k;
-        if (whole) {
+        uint32_t k = whole_headers_length(data, size);
+        if (k == size) {
             if (spanned_ && volume_limited && current_disk_ != zip::load_le16(end_record_.get() + zip::kEndDisk))
                 if (Fault fault = switch_volume(*this, static_cast<uint16_t>(current_disk_ + 1))) return fault;
         } else {

@@ -184,6 +184,47 @@ TEST_F(ArchiveReader, DirectoryOfSeveralBlocksWithHeadersCutAtTheBoundaries) {
     }
 }
 
+// The central signature inside a header's name, extra field or comment, in the header
+// that the end of the first block cuts (each header holds one, before the place where
+// the first block ends inside it): the block is cut where that header starts, not at
+// the signature inside it, and every member is read.
+TEST_F(ArchiveReader, SignatureInsideAHeaderCutByTheBlockBoundaryIsNotAHeader) {
+    const std::string sig("PK\x01\x02", 4);
+    struct Case {
+        const char* where;
+        size_t name_at;  // where in the 200-byte name the signature stands, or npos
+        bool in_extra;
+        bool in_comment;
+    } cases[] = {
+        {"name", 150, false, false},
+        {"extra field", std::string::npos, true, false},
+        {"comment", std::string::npos, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ZipBuilder zip;
+        // 46 + 200 + 12 + 25 bytes per header: the first block of 65,368 bytes ends 278
+        // bytes into header 230, after its name, extra field and the comment's start.
+        for (int i = 0; i < 700; ++i) {
+            std::string name = std::to_string(i) + "/" + std::string(200 - std::to_string(i).size() - 1, 'n');
+            if (c.name_at != std::string::npos) name.replace(c.name_at, 4, sig);
+            auto& m = zip.add(name, "d");
+            m.central_extra = std::string("\x99\x99\x08\x00", 4) + (c.in_extra ? sig : "abcd") + "efgh";
+            m.comment = (c.in_comment ? sig : std::string("cccc")) + std::string(21, 'c');
+        }
+        auto s = open_session(write("signature.zip", zip.build()));
+        ASSERT_EQ(s->entry_count(), 700u);
+        for (uint32_t i = 0; i < 700; ++i) {
+            const CentralEntry& e = s->entries()[i];
+            ASSERT_EQ(std::string(e.name(), e.name_length()).substr(0, std::to_string(i).size() + 1),
+                      std::to_string(i) + "/");
+            ASSERT_EQ(e.comment_length(), 25);
+            ASSERT_EQ(e.extra_length(), 12);
+        }
+        set_archive_session(nullptr);
+    }
+}
+
 TEST_F(ArchiveReader, HeaderLongerThanABlockIsDamagedNotALoop) {
     ZipBuilder zip;
     auto& m = zip.add(std::string(30000, 'a'), "x");
