@@ -112,7 +112,7 @@ Fault ZipReader::read_central_directory() {
     const DirectoryPlace& place = place_;
     entry_count_ = 0;
     if (place.count == 0) return Fault();
-    if (place.disk != 0 && drive_type_of(full_path_) == fs::kDriveRemovable) spanned_ = true;
+    if (place.disk != 0 && drive_type_of(drive_path()) == fs::kDriveRemovable) spanned_ = true;
     uint64_t start = place.offset + shift_;
     // Headers take 46 bytes at least: a count that the whole file cannot hold is a lying
     // record, and one that the directory cannot hold means headers are missing. So the

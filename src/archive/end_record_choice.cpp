@@ -78,7 +78,7 @@ Fault ZipReader::judge_candidate(uint64_t offset, const uint8_t* record, Directo
     // Elsewhere a record that names another disk is checked like any other: on a hard
     // disk a set is not followed, and the bytes after an end signature in a program's
     // machine code name any disk at all.
-    if (spanned_ || (place->disk != 0 && drive_type_of(full_path_) == fs::kDriveRemovable)) {
+    if (spanned_ || (place->disk != 0 && drive_type_of(drive_path()) == fs::kDriveRemovable)) {
         *usable = true;
         shift_ = 0;
         return Fault();

@@ -29,7 +29,7 @@ int label_number(const char* label) {
 }
 
 int check_spanned_set(ZipReader& session) {
-    if (drive_type_of(session.name()) != fs::kDriveRemovable) return kNotSpanned;
+    if (drive_type_of(session.drive_path()) != fs::kDriveRemovable) return kNotSpanned;
     fs::Handle h = fs::fs_open(session.name(), fs::kGenericRead, fs::kShareRead, fs::kOpenExisting,
                                fs::kAttrNormal);
     if (h == fs::kInvalidHandle) return kNotSpanned;
@@ -57,7 +57,7 @@ int check_spanned_set(ZipReader& session) {
 }
 
 int volume_number(const ZipReader& session) {
-    char root[4] = {session.name()[0], ':', '\\', '\0'};
+    char root[4] = {session.drive_path()[0], ':', '\\', '\0'};
     char label[64] = {};
     if (fs::fs_volume_label(root, label, sizeof label) != 0) return -1;
     return label_number(label);

@@ -109,6 +109,10 @@ public:
     const char* name() const { return name_; }
     const char* full_path() const { return full_path_; }
     const char* given_name() const { return given_name_; }
+    // A path whose first character is the archive's drive letter: the name when it
+    // begins with a drive ("A:"), else its full form (a name relative to the current
+    // drive or folder).
+    const char* drive_path() const { return name_[0] != '\0' && name_[1] == ':' ? name_ : full_path_; }
     uint64_t file_size() const { return file_size_; }
     bool sorted() const { return sorted_; }
     uint32_t entry_count() const { return entry_count_; }

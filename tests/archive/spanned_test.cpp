@@ -23,10 +23,12 @@ namespace {
 using test::put16;
 using test::put32;
 
-// Drive A: is removable; its label names the disk that is "in the drive".
+// Drive A: is removable; its label names the disk that is "in the drive". (letter may
+// name another root: full paths here begin with "/", so "/" stands for the drive that a
+// name without a drive letter lies on.)
 struct FloppyDrive : fs::VolumeProvider {
     uint32_t drive_type(const char* root) override {
-        return root && (root[0] == 'A' || root[0] == 'a') ? fs::kDriveRemovable : fs::kDriveFixed;
+        return root && (root[0] == letter || root[0] == (letter | 0x20)) ? fs::kDriveRemovable : fs::kDriveFixed;
     }
     int volume_label(const char*, char* label, uint32_t capacity) override {
         if (disk == 0) return 1;  // unreadable label
@@ -39,6 +41,7 @@ struct FloppyDrive : fs::VolumeProvider {
     }
     int set_volume_label(const char*, const char*) override { return 0; }
     int disk = 1;  // counted from 1; 0: label unreadable; negative: no label
+    char letter = 'A';
 };
 
 // Puts the asked-for disk "in the drive": its file at the archive's path, its label.
@@ -193,6 +196,30 @@ TEST_F(SpannedTest, FirstVolumeAsksForTheLastDiskThenForEachMembersDisk) {
     EXPECT_EQ(read_member(s, 1), "second member, continued");
     EXPECT_EQ(read_member(s, 2), "on the second disk");
     EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last", "disk 1", "disk 2"));
+}
+
+// The drive is that of the archive's full path when its name has no drive letter (a
+// name relative to the current folder on the removable drive): the set is recognised,
+// the last disk asked for, and each disk checked by its label.
+TEST_F(SpannedTest, NameWithoutADriveLetterIsOnTheDriveOfItsFullPath) {
+    struct Case {
+        const char* name;
+        char drive;
+    } cases[] = {{"A:/set.zip", 'A'}, {"set.zip", '/'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.letter = c.drive;
+        DiskSwapper swapper(drive, three_disks("second member, continued"), c.name);
+        swapper.wrong_first = true;  // disk 2 comes when disk 1 is asked for first
+        ArchiveSession s;
+        open_from_first_disk(s, swapper, c.name);
+        EXPECT_TRUE(s.spanned());
+        ASSERT_EQ(s.entry_count(), 3u);
+        EXPECT_EQ(read_member(s, 0), "first member");
+        EXPECT_EQ(read_member(s, 1), "second member, continued");
+        EXPECT_THAT(swapper.asked, ::testing::ElementsAre("last", "disk 1", "disk 1", "disk 2"));
+        set_archive_session(nullptr);
+    }
 }
 
 // Small reads use up the bytes buffered from the first disk, then go on at the start of
