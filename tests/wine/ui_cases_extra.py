@@ -231,6 +231,26 @@ class SpannedSet(SelfExtractorTest):
                 self.assertEqual(f.read(), data, name)
 
 
+    def test_console_without_a_terminal_ends_at_the_wrong_disk(self):
+        """qvsfx-cli without a terminal has nobody to change the disk: asked for disk 2
+        while disk 1 is in the drive, it ends with "Aborted file extract" (43) instead of
+        asking for ever. Named without the drive letter from the drive's root, the archive
+        is on drive A: all the same, and its label is checked."""
+        floppy = Floppy(self)
+        members = [(b"a.txt", b"first member\r\n"), (b"b.txt", b"on the second disk\r\n")]
+        directory = central_header(*members[0], 0, 4) + central_header(*members[1], 1, 0)
+        last = directory + struct.pack("<IHHHHIIH", 0x06054B50, 2, 2, 2, 2, len(directory), 0, 0)
+        floppy.insert(IDLE_LABEL, {"SET.ZIP": last})  # the last disk's file, disk 1's label
+        cli = winpath(os.path.join(os.path.dirname(uitest.QVSFX), "qvsfx-cli.exe"))
+        for command in ([cli, "-test", "A:\\SET.ZIP", "b.txt"],
+                        ["cmd", "/c", "A: & cd \\ & %s -test SET.ZIP b.txt" % cli]):
+            r = subprocess.run([uitest.WINE_RUN] + command, stdin=subprocess.DEVNULL, capture_output=True,
+                               timeout=60, cwd=self.work)
+            output = (r.stdout + r.stderr).decode("utf-8", "replace")
+            self.assertEqual(r.returncode, 43, output)
+            self.assertIn("Aborted file extract", output)
+
+
 class VolumeLabels(SelfExtractorTest):
     """A volume-label member, applied: the label of the destination's drive gets the
     member's name with its first "." made a blank."""
