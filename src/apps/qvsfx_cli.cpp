@@ -3,7 +3,6 @@
 // archive (a .zip, or a self-extractor: the offsets count from the start of the file),
 // later ones select members, "@file" reads a list file.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -132,8 +131,6 @@ int main(int argc, char** argv) {
     set_front_end(&questions);
     ArchiveSession* session = new ArchiveSession;
     set_archive_session(session);
-    // A fatal error ends the process from inside the run: the member it was writing goes.
-    std::atexit(discard_cut_short_run);
 
     // The console's own switches come out of the list; the rest is the engine's.
     std::vector<char*> list;

@@ -107,15 +107,12 @@ void stop_engine() {
     release_session();
 }
 
-void discard_cut_short_run() {
+void exit_teardown() {
+    // A run cut short (Cancel, a fatal error) leaves no partly written member behind.
     if (ExtractRun* run = program().run) {
         program().run = nullptr;
         discard_partial_output(*run);
     }
-}
-
-void exit_teardown() {
-    discard_cut_short_run();
     const TeardownHooks& hooks = program().teardown;
     if (hooks.close_dde) hooks.close_dde();
     if (front_end()) release_front_end();

@@ -76,9 +76,6 @@ void load_configuration(SfxConfig& config, const char* path);
 void stop_engine();
 // Runs at every process end: what stop_engine did not release, and the hooks.
 void exit_teardown();
-// Part of exit_teardown, for a program that releases the rest itself: a run cut short
-// (Cancel, a fatal error such as a full disk) leaves no partly written member behind.
-void discard_cut_short_run();
 
 // The one 260-character destination buffer: the directory the dialog first shows, then
 // the destination the user chose (the actions after extraction use it).

@@ -303,8 +303,7 @@ uint32_t write_output(ExtractRun& run, const uint8_t* data, uint32_t n) {
     if (run.output) {
         uint32_t done = 0;
         if (n != 0 && run.output->write(data, n, &done) != 0) {
-            // The file stays open: the fault's end removes it as a partial output
-            // (discard_partial_output), which a closed one would not be.
+            run.output.reset();
             run.fault = Fault(ErrorCode::DiskFull, m.display_name);
             return 0;
         }
