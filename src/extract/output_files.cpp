@@ -46,7 +46,9 @@ void make_directories(ExtractRun& run, const CentralEntry& entry, uint32_t mask)
     char work[kPathMax];
     join_path(work, m.display_name, "");
     char* last = std::strrchr(work, '/');
-    if (last) {
+    // A directory member is a directory also without a "/" in its path (one its MS-DOS
+    // attributes mark, at the top of the current directory).
+    if (last || m.is_directory) {
         if (!m.is_directory) *last = '\0';
         for (char* p = work; *p; ++p) {
             if (*p != '/' || p == work) continue;

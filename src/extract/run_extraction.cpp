@@ -93,7 +93,7 @@ bool check_extract_mode(const ExtractRun& run, const CentralEntry& entry) {
         if (exists && t <= found.modified) selected = false;
         if (settings.extract_mode == ExtractFreshen && !exists) selected = false;
     }
-    if (settings.Recurse == 0 && entry.name_length() != 0 && entry.name()[entry.name_length() - 1] == '/')
-        selected = false;
+    // A directory member: a trailing "/", or the MS-DOS attributes of one.
+    if (settings.Recurse == 0 && entry.is_directory()) selected = false;
     return selected;
 }

@@ -86,6 +86,45 @@ TEST_F(ExtractRunTest, DirectoriesOptionDecidesPaths) {
     EXPECT_EQ(again.good_count, 1);
 }
 
+// A member whose MS-DOS attributes mark a directory is a directory member without a
+// trailing "/" too: with DIRECTORIES it is made, also at the top of the current
+// directory (a self-extractor's destination); without, it is not selected.
+TEST_F(ExtractRunTest, AttributeDirectoriesAreDirectoryMembers) {
+    ZipBuilder zip;
+    zip.add("top", "").external_attributes = 0x10;
+    zip.add("a/sub", "").external_attributes = 0x10;
+    zip.add("f.txt", "file");
+    std::string a = archive(zip);
+    struct Case {
+        std::string destination;
+        bool directories;
+    };
+    for (const Case& c : {Case{"", true}, Case{"out", true}, Case{"", false}, Case{"out", false}}) {
+        for (const char* made : {"out", "top", "a", "sub", "f.txt"}) std::filesystem::remove_all(dir.file(made));
+        std::vector<std::string> options;
+        if (c.directories) options.push_back("-directories");
+        auto r = test::run_engine(a, options, nullptr, c.destination);
+        std::string at = c.destination.empty() ? "" : c.destination + "/";
+        std::string where = "destination '" + c.destination + "', directories " + std::to_string(c.directories);
+        EXPECT_THAT(r.warnings(), ElementsAre()) << where;
+        if (c.directories) {
+            EXPECT_THAT(r.trace(), ElementsAre("method: Extracting", "file:" + at + "top", "method: Extracting",
+                                               "file:" + at + "a/sub", "method: Extracting", "file:" + at + "f.txt",
+                                               "extracted"))
+                << where;
+            EXPECT_EQ(r.good_count, 3) << where;
+            EXPECT_TRUE(std::filesystem::is_directory(dir.file(at + "top"))) << where;
+            EXPECT_TRUE(std::filesystem::is_directory(dir.file(at + "a/sub"))) << where;
+        } else {
+            EXPECT_THAT(r.trace(), ElementsAre("method: Extracting", "file:" + at + "f.txt", "extracted")) << where;
+            EXPECT_EQ(r.good_count, 1) << where;
+            EXPECT_FALSE(test::file_exists(dir.file(at + "top"))) << where;
+            EXPECT_FALSE(test::file_exists(dir.file(at + "sub"))) << where;
+        }
+        EXPECT_EQ(test::read_file(dir.file(at + "f.txt")), "file") << where;
+    }
+}
+
 // Recurse means something as 1 (the directories are made) and 0 (the member lands
 // flat); a stored 2 keeps the member's path but makes nothing, and raises only the
 // failed open's warning 1, not warning 2 as 0 would for a missing directory.
