@@ -305,7 +305,8 @@ uint32_t write_output(ExtractRun& run, const uint8_t* data, uint32_t n) {
     if (run.output) {
         uint32_t done = 0;
         if (n != 0 && run.output->write(data, n, &done) != 0) {
-            run.output.reset();
+            // The stream stays with the run: the fault's end of the run closes and
+            // removes the partly written file (discard_partial_output).
             run.fault = Fault(ErrorCode::DiskFull, m.display_name);
             return 0;
         }

@@ -55,7 +55,13 @@ Fault run_extraction(ExtractRun& run) {
         bool stop = false;
         Fault fault = kMemberWorkers && run.pipeline ? extract_member_in_turn(run, entry, &stop)
                                                      : extract_member(run, entry, &stop);
-        if (fault) return fault;
+        if (fault) {
+            // The fault ends the process: the member being written (a write that failed,
+            // a read of the archive that did) is not left behind half made, whichever
+            // front end runs and whether or not it tears the run down at its exit.
+            discard_partial_output(run);
+            return fault;
+        }
         if (stop) break;
     }
     if (kMemberWorkers && run.pipeline)

@@ -174,6 +174,23 @@ TEST_F(CliExtract, FullDiskEndsWithDiskFull) {
     EXPECT_THAT(message, ::testing::HasSubstr("Disk full, file:  small/big.bin"));
 }
 
+// A write that fails (here at the file size limit, where writes fail as on a full disk)
+// ends the run with "Disk full" and status 31, and removes the member being written, on
+// one thread as on several; the member before it stays.
+TEST_F(CliExtract, FailedWriteRemovesThePartlyWrittenMember) {
+    ASSERT_EQ(sh("cd src && zip -q -0 ../big.zip a.txt docs/random.bin"), 0);
+    for (const char* threads : {"1", "4"}) {
+        sh("rm -rf out");
+        // a.txt fits below the limit, random.bin (300,000 bytes) does not.
+        int status = sh("trap '' XFSZ; ulimit -f 100 && '" + kCli + "' --threads=" + threads +
+                        " -directories --dest=out big.zip >cli.out 2>cli.err");
+        EXPECT_EQ(status, 31) << threads;
+        EXPECT_THAT(err(), ::testing::HasSubstr("Disk full, file:  out/docs/random.bin")) << threads;
+        EXPECT_EQ(test::read_file(d + "/out/a.txt"), "hello\n") << threads;
+        EXPECT_FALSE(sfs::exists(d + "/out/docs/random.bin")) << threads;
+    }
+}
+
 TEST_F(CliExtract, MemberSelectionFromTheCommandLine) {
     ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip ."), 0);
     EXPECT_EQ(cli("-directories --dest=out s.zip 'docs/*.txt'"), 0) << err();

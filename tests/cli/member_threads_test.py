@@ -269,7 +269,8 @@ class MemberThreads(unittest.TestCase):
                 self.assertEqual([tree[name][0] for name, _ in before], [data for _, data in before])
                 self.assertEqual({name: tree.get(name, (None,))[0] for name, _ in after},
                                  {name: b"old " + name.encode() for name, _ in after})
-                # The disk-full member's partial file stays, as the message names it.
+                # The disk-full member's partial file goes, as any fatal end's does.
+                self.assertNotIn("big.bin", tree)
                 got = (status, out, err, sorted(tree))
                 if first is None:
                     first = got
