@@ -216,6 +216,9 @@ private:
     void show(MemberSlot& s, uint32_t up_to);
     // echo: show the member's progress meanwhile (the member shown next).
     void wait_until_done(MemberSlot& s, bool echo);
+    // Once a member's worker is done: the walk's output names note the file it made, so
+    // that later members keep apart from it. False when memory ran out.
+    bool note_made_file(const MemberSlot& s);
     Fault fail(Fault fault);
     void stop_workers();
     void remove_output(MemberSlot& s);
@@ -440,6 +443,7 @@ Fault MemberPipeline::show_head() {
     MemberSlot& s = slot_at(0);
     show(s, s.walk_entries);
     wait_until_done(s, true);
+    if (!note_made_file(s)) return fail(Fault(ErrorCode::OutOfMemory));
     if (s.progress_seen) real_.progress_echo(s.progress_done, s.progress_total);
     show(s, s.log.count);
     // Shown: a file that the member replaced is now spent (delete_spent_aside).
@@ -522,8 +526,16 @@ void MemberPipeline::finish_file(const char* path) {
     uint32_t length = key_of(key, path);
     for (uint32_t k = 0; k + 1 < outstanding_; ++k) {
         MemberSlot& s = slot_at(k);
-        if (s.writes_file && paths_meet(key, length, s.key, s.key_length)) wait_until_done(s, false);
+        if (!s.writes_file || !paths_meet(key, length, s.key, s.key_length)) continue;
+        wait_until_done(s, false);
+        // Without memory, the member's showing ends the run (show_head).
+        static_cast<void>(note_made_file(s));
     }
+}
+
+bool MemberPipeline::note_made_file(const MemberSlot& s) {
+    if (!s.has_data || !s.writes_file || !s.job.member.made_file) return true;
+    return walk_.output_names.remember(s.job.member.display_name);
 }
 
 bool MemberPipeline::turn() { return !settle(); }

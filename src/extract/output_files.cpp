@@ -140,6 +140,8 @@ bool keep_apart_from_earlier_members(ExtractRun& run) {
     char candidate[kPathMax];
     for (unsigned n = 2; n < 1000; ++n) {
         if (!numbered_name(candidate, sizeof candidate, m.display_name, n)) break;
+        // An earlier member's file of that name is made (or not) before the test.
+        if (run.order) run.order->finish_file(candidate);
         if (run.output_names.use_of(candidate) != NameUse::Free || exists(candidate)) continue;
         join_path(m.output_path, candidate, "");
         m.display_name = m.output_path;
@@ -240,8 +242,9 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
         return Fault();
     }
     if (run.create_in_finish) {
-        // The worker makes the file; later members of this name wait for it.
-        if (!run.output_names.remember(m.display_name)) return Fault(ErrorCode::OutOfMemory);
+        // The worker makes the file; later members of this name wait for it, and the
+        // name is noted once the file was made (MemberPipeline), as on one thread: a
+        // file that could not be made takes no name from a later member.
         m.create_pending = true;
         m.created_attributes = attributes;
         *ready = true;

@@ -1,9 +1,11 @@
 // Members on worker threads: which runs keep to one thread, and the order of what a run
 // shows and asks (the same with any count of threads).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "common/paths.h"
 #include "engine/program_state.h"
 #include "engine/run_command.h"
 #include "extract/archive_session.h"
@@ -15,6 +17,7 @@
 
 namespace {
 
+using ::testing::ElementsAre;
 using test::ZipBuilder;
 using test::ZipMember;
 
@@ -172,6 +175,39 @@ TEST_F(MemberThreadsTest, ALaterMemberOfOneNameWaitsForTheEarlierOne) {
             std::string got = test::read_file(dir.file("out/same.bin"));
             EXPECT_TRUE(got == "short") << threads << " threads, damaged " << damaged << ": " << got.size() << " bytes";
         }
+    }
+}
+
+// A member whose file could not be made takes no name from a later member, with any
+// count of threads: two members that meet one file where a folder stands (names that
+// differ only in case on Windows, long names cut to one path elsewhere) are both
+// refused, and the second does not come out under a numbered name beside it.
+TEST_F(MemberThreadsTest, AFileThatCouldNotBeMadeTakesNoName) {
+#ifdef _WIN32
+    const std::string first = "X.TXT", second = "x.txt", cut = "out/X.TXT", second_path = "out/x.txt";
+#else
+    std::string folders;
+    for (int i = 0; i < 9; ++i) folders += "d" + std::to_string(i) + std::string(29, 'x') + "/";
+    const std::string first = folders + "a.txt", second = folders + "b.txt";
+    // Both output paths are cut to this one.
+    const std::string cut = ("out/" + folders).substr(0, kPathMax - 1), second_path = cut;
+#endif
+    ZipBuilder zip;
+    zip.add(first, "a");
+    zip.add(second, "b");
+    zip.add("z.txt", "z");
+    std::string a = archive(zip);
+    const std::string parent = dir.file(cut.substr(0, cut.rfind('/')));
+    for (uint32_t threads : {1u, 4u}) {
+        set_member_threads(threads);
+        std::filesystem::remove_all(dir.file("out"));
+        std::filesystem::create_directories(dir.file(cut));
+        auto r = test::run_engine(a, {"-directories", "-overwrite"}, nullptr, "out");
+        EXPECT_THAT(r.warnings(), ElementsAre("can't create:  " + cut, "can't create:  " + second_path)) << threads;
+        EXPECT_EQ(r.good_count, 1) << threads;
+        // The folder, and z.txt where it is beside it.
+        auto entries = std::filesystem::directory_iterator(parent);
+        EXPECT_EQ(std::distance(begin(entries), end(entries)), cut.find('/') == cut.rfind('/') ? 2 : 1) << threads;
     }
 }
 
