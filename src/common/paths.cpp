@@ -53,3 +53,23 @@ bool name_leaves_destination(const char* name) {
         }
     }
 }
+
+void drop_empty_components(char* name) {
+    char* out = name;
+    for (const char* p = name; *p;) {
+        const char* slash = std::strchr(p, '/');
+        if (!slash) {
+            std::memmove(out, p, std::strlen(p));
+            out += std::strlen(p);
+            break;
+        }
+        size_t length = static_cast<size_t>(slash - p);
+        if (!(length == 0 || (length == 1 && *p == '.'))) {
+            std::memmove(out, p, length + 1);
+            out += length + 1;
+        }
+        p = slash + 1;
+    }
+    if (out == name) return;
+    *out = '\0';
+}

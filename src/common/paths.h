@@ -17,3 +17,8 @@ void end_with_slash(char* directory);
 // True when a member name could leave the destination: it contains ":", begins with
 // "/", or has a component of two or more dots.
 bool name_leaves_destination(const char* name);
+// Leaves out, in place, the components of a relative name that name no folder of their
+// own: an empty one ("d//x") and "." ("./d/./x"), each before a "/". "d//./x.txt" becomes
+// "d/x.txt", the file the system opens for it; a final "." or "/" stays, and a name
+// that would become empty ("./") stays as it is.
+void drop_empty_components(char* name);

@@ -211,9 +211,14 @@ Fault prepare_output(ExtractRun& run, const CentralEntry& entry, bool* ready) {
         return Fault();
     }
 
-    const char* leaf = m.member_name;
+    // The path as the file system takes it: "d/./x" and "d//x" are the file of "d/x",
+    // and are shown and compared with earlier members' files as that name.
+    char name[kPathMax];
+    join_path(name, m.member_name, "");
+    drop_empty_components(name);
+    const char* leaf = name;
     if (settings.Recurse == 0) {
-        const char* slash = std::strrchr(m.member_name, '/');
+        const char* slash = std::strrchr(name, '/');
         if (slash) leaf = slash + 1;
     }
     if (!join_path(m.output_path, run.base_directory, leaf)) m.name_cut = true;

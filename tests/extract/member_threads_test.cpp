@@ -211,4 +211,34 @@ TEST_F(MemberThreadsTest, AFileThatCouldNotBeMadeTakesNoName) {
     }
 }
 
+// Names with an empty or "." component name the file of the name without it: the member
+// is shown under that path, a later one meets the earlier one's file as a duplicate of
+// its name (waiting for it on workers), and the last one's data is what stays.
+TEST_F(MemberThreadsTest, EmptyAndDotComponentsNameTheSameFile) {
+    ZipBuilder zip;
+    zip.add("d/x.txt", std::string(3u << 20, 'a'));
+    zip.add("d/./x.txt", std::string(2u << 20, 'b'));
+    zip.add("d//x.txt", "third");
+    zip.add("./y.txt", std::string(3u << 20, 'y'));
+    zip.add("y.txt", "y2");
+    zip.add("./", "");
+    std::string a = archive(zip);
+    for (uint32_t threads : {1u, 4u, 16u}) {
+        set_member_threads(threads);
+        std::filesystem::remove_all(dir.file("out"));
+        auto r = test::run_engine(a, {"-directories", "-overwrite"}, nullptr, "out");
+        std::vector<std::string> shown;
+        for (const std::string& line : r.trace())
+            if (line.rfind("file:", 0) == 0) shown.push_back(line);
+        EXPECT_THAT(shown, ElementsAre("file:out/d/x.txt", "file:out/d/x.txt", "file:out/d/x.txt", "file:out/y.txt",
+                                       "file:out/y.txt"))
+            << threads;
+        EXPECT_THAT(r.warnings(), ElementsAre()) << threads;
+        // Compared as a whole, shown by size: a mixed file is megabytes long.
+        std::string x = test::read_file(dir.file("out/d/x.txt")), y = test::read_file(dir.file("out/y.txt"));
+        EXPECT_TRUE(x == "third") << threads << " threads: " << x.size() << " bytes";
+        EXPECT_TRUE(y == "y2") << threads << " threads: " << y.size() << " bytes";
+    }
+}
+
 }  // namespace

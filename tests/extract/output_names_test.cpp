@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "common/paths.h"
 #include "extract/output_names.h"
 #include "platform/fs.h"
 
@@ -46,5 +48,19 @@ TEST_P(OutputNamesTest, KeepsEveryNameAcrossGrowthAndChunks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HashBits, OutputNamesTest, ::testing::Values(32u, 0u));
+
+// The components that name no folder of their own go; what names something stays.
+TEST(DropEmptyComponents, LeavesTheFileTheSystemOpens) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"d//x.txt", "d/x.txt"}, {"./a", "a"},   {"a/./b/", "a/b/"}, {".//./x", "x"}, {"./", "./"},
+        {"a/.", "a/."},          {"a", "a"},     {"a/", "a/"},       {".x/y.", ".x/y."}, {"a//", "a/"},
+    };
+    for (const auto& [name, expected] : cases) {
+        char text[kPathMax];
+        join_path(text, name, "");
+        drop_empty_components(text);
+        EXPECT_STREQ(text, expected) << name;
+    }
+}
 
 }  // namespace
