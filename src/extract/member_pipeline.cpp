@@ -26,10 +26,19 @@ constexpr uint32_t kMostSlots = kMostWorkers * kSlotsPerWorker;
 // A name's key as the file system compares names (fs_name_key), as the output names keep it.
 constexpr uint32_t kKeyCapacity = 3 * kPathMax + 1;
 
-// The key of path, without a final "/".
+// The key of path, without a final "/" or "/.": such a path names the folder before it
+// ("d/." is the folder d, which an earlier member's file in d makes).
 uint32_t key_of(char* key, const char* path) {
     uint32_t n = static_cast<uint32_t>(fs::fs_name_key(key, kKeyCapacity, path));
-    while (n > 0 && key[n - 1] == '/') key[--n] = '\0';
+    for (;;) {
+        if (n > 0 && key[n - 1] == '/')
+            n -= 1;
+        else if (n > 1 && key[n - 1] == '.' && key[n - 2] == '/')
+            n -= 2;
+        else
+            break;
+        key[n] = '\0';
+    }
     return n;
 }
 

@@ -241,4 +241,23 @@ TEST_F(MemberThreadsTest, EmptyAndDotComponentsNameTheSameFile) {
     }
 }
 
+// A name that ends in "/." names the folder before it: with NEVER it is skipped once the
+// folder is there, also when an earlier member's worker is still to make that folder for
+// its file (the workers are busy with the large members in front).
+TEST_F(MemberThreadsTest, AFinalDotNamesTheFolderThatAnEarlierMemberMakes) {
+    ZipBuilder zip;
+    for (int i = 0; i < 6; ++i) zip.add("big" + std::to_string(i) + ".bin", std::string(4u << 20, 'a' + i));
+    zip.add("d/x.txt", "x");
+    zip.add("d/.", "not a file");
+    std::string a = archive(zip);
+    for (uint32_t threads : {1u, 2u, 4u}) {
+        set_member_threads(threads);
+        std::filesystem::remove_all(dir.file("out"));
+        auto r = test::run_engine(a, {"-directories", "-never"}, nullptr, "out");
+        EXPECT_THAT(r.warnings(), ElementsAre()) << threads;
+        EXPECT_EQ(r.trace().back(), "skipping:out/d/.") << threads;
+        EXPECT_EQ(test::read_file(dir.file("out/d/x.txt")), "x") << threads;
+    }
+}
+
 }  // namespace
