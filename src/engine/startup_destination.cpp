@@ -48,6 +48,11 @@ void choose_destination() {
             char temp[kPathMax + 1];
             if (fs::fs_temp_path(temp, sizeof temp) != 0) fs::fs_set_cwd(temp);
             fs::fs_full_path(dest, configured);
+            // The dialog shows the configured text and resolves it when Extract is
+            // pressed, against the current directory of that moment: the directory the
+            // dialog opened in, which is this one when it exists already. Kept relative,
+            // "SUB" would then become SUB\SUB; so the configuration keeps the full name.
+            sfx_config().set_item_text(sfxblock::kItemDirectory, dest);
         }
         trim_destination(dest);
     }

@@ -151,6 +151,20 @@ INSTANTIATE_TEST_SUITE_P(
         DestinationCase{"relative, two levels deep", "SUB/A/B", {"tmp/SUB/A"}, "{T}/SUB/A/B"},
         DestinationCase{"relative, second level missing", "SUB/A/B", {"tmp/SUB"}, "{T}/SUB"}));
 
+TEST_F(Startup, RelativeConfiguredDirectoryKeepsItsPlaceUnderTheTemporaryDirectory) {
+    // The dialog shows the configured text and resolves it later, from the directory
+    // it opened in: when that directory exists already, it is the destination itself.
+    for (const std::vector<std::string>& existing : {std::vector<std::string>{}, {"tmp/SUB/DIR"}}) {
+        make_dirs(existing);
+        ASSERT_TRUE(sfx_config().set_item_text(sfxblock::kItemDirectory, "SUB/DIR"));
+        choose_destination();
+        sfs::current_path(destination());
+        char resolved[kPathMax];
+        fs::fs_full_path(resolved, sfx_config().default_directory());
+        EXPECT_EQ(slashes(resolved), temp_dir_ + "/SUB/DIR") << existing.size();
+    }
+}
+
 TEST_F(Startup, TrimLeavesTheCurrentDirectoryAtTheDeepestExistingPrefix) {
     make_dirs({"ONE/TWO"});
     std::string path = root.path() + "/ONE/TWO/THREE/FOUR";

@@ -10,6 +10,7 @@ and where transcripts and screenshots go.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -211,6 +212,27 @@ class Extract(SelfExtractorTest):
         self.assertEqual(t.texts("box")[1], "Cannot create directory:\n" + winpath(self.path("blocker")))
         self.assertTrue(t.state(EXTRACT)["enabled"])
         self.assertEqual(t.exit_status(), 255)  # left with Cancel
+
+    def test_relative_destination_run_twice(self):
+        # A destination without a drive lies under the temporary directory. The second
+        # run finds it there and extracts into it as the first did, without a question.
+        source = self.tree("sample", SAMPLE)
+        name = os.path.basename(self.work)
+        sfx = self.make_sfx(source, options=["--recreate-dirs", "--dest", name])
+        first = self.drive(sfx, ["window main", "text %d" % DESTINATION, "click %d" % EXTRACT]
+                           + answer("message", YES) + ["exit"])
+        shown = first.text(DESTINATION)
+        self.assertRegex(shown, r"^C:\\.*\\" + re.escape(name) + "$")
+        self.assertEqual(first.text("box"), "Create '%s' directory?" % shown)
+        target = os.path.join(os.environ.get("WINEPREFIX", ""), "drive_c", *shown[3:].split("\\"))
+        self.addCleanup(shutil.rmtree, target, ignore_errors=True)
+        self.assertTreesEqual(source, target)
+        second = self.drive(sfx, ["window main", "text %d" % DESTINATION, "click %d" % ALWAYS,
+                                  "click %d" % EXTRACT, "exit"])
+        self.assertEqual(second.text(DESTINATION), shown)
+        self.assertEqual(second.exit_status(), 0)
+        self.assertFalse(os.path.exists(os.path.join(target, name)))
+        self.assertTreesEqual(source, target)
 
     def test_display_messages_reports_completion(self):
         source = self.tree("sample", SAMPLE)
