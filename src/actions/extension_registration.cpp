@@ -56,10 +56,10 @@ bool write_new_file_template(HKEY extension_key) {
     return ok;
 }
 
-// The verbs of the type key; false at the first failure.
-bool write_verbs(HKEY type_key, bool archive_type, const char* command) {
-    std::unique_ptr<char[]> without_file = replace_placeholder(command, "", "%1");
-    const char* written = archive_type ? without_file.get() : command;
+// The verbs of the type key; false at the first failure. without_file: the command
+// line with its "%1" left out, which the archive type's verbs run.
+bool write_verbs(HKEY type_key, bool archive_type, const char* command, const char* without_file) {
+    const char* written = archive_type ? without_file : command;
     for (const ShellVerb& row : kVerbs) {
         char path[64];
         if (row.menu_text) {
@@ -82,7 +82,8 @@ bool write_verbs(HKEY type_key, bool archive_type, const char* command) {
 }
 
 // The registry part of one pair.
-void register_in_registry(const char* extension, bool archive_type, const char* command, ActionHost& host) {
+void register_in_registry(const char* extension, bool archive_type, const char* command, const char* without_file,
+                          ActionHost& host) {
     delete_key_tree(HKEY_CLASSES_ROOT, extension);
     HKEY extension_key;
     if (RegCreateKeyA(HKEY_CLASSES_ROOT, extension, &extension_key) != ERROR_SUCCESS) {
@@ -111,7 +112,7 @@ void register_in_registry(const char* extension, bool archive_type, const char* 
             ok = ok && set_default(type_key, description.get());
         }
     }
-    if (ok) ok = write_verbs(type_key, typed, command);
+    if (ok) ok = write_verbs(type_key, typed, command, without_file);
     if (type_key) RegCloseKey(type_key);
     if (!ok) {
         delete_key_tree(HKEY_CLASSES_ROOT, extension);
@@ -130,15 +131,19 @@ void register_extensions(const SfxConfig& config, const char* destination, Actio
         const char* cmd = ext + std::strlen(ext) + 1;
         // An unpaired last field has no command: the list ends there.
         if (!*cmd) break;
+        // "%0" and "%1" are replaced in one pass over the configured text: a destination
+        // whose name holds "%1" stays as it is.
         std::unique_ptr<char[]> command = replace_placeholder(cmd, destination, "%0");
+        std::unique_ptr<char[]> without_file = replace_placeholders(cmd, destination, "%0", "", "%1");
         bool archive_type = ext[0] == '$';
-        if (std::strlen(ext) >= 2) register_in_registry(ext + 1, archive_type, command.get(), host);
+        if (std::strlen(ext) >= 2)
+            register_in_registry(ext + 1, archive_type, command.get(), without_file.get(), host);
         const char* name = std::strlen(ext) >= 3 ? ext + 2 : "";
         if (archive_type) {
             WriteProfileStringA("Extensions", name, nullptr);
             changed = true;
         } else {
-            std::unique_ptr<char[]> entry = replace_placeholder(command.get(), ext, "%1");
+            std::unique_ptr<char[]> entry = replace_placeholders(cmd, destination, "%0", ext, "%1");
             bool written = WriteProfileStringA("Extensions", name, entry.get()) != 0;
             if (!written) host.show(host.text(IDS_EXTENSION_ERROR).get());
             changed = changed || written;

@@ -81,6 +81,25 @@ TEST(ExtensionRegistration, ArchiveTypeAndPlainAssociation) {
     WriteProfileStringA("Extensions", "qvt", nullptr);
 }
 
+TEST(ExtensionRegistration, DestinationIsNotSearchedForTheFilePlaceholder) {
+    // A folder may be named with "%1" in it: the command lines keep it as it is, and
+    // only the configured "%1" stands for the file.
+    configure_extensions("$.qvz|%0app.exe %1|^.qvt|%0view.exe %1 /x%0");
+    register_with_texts("C:\\A%1B\\");
+
+    EXPECT_EQ(default_value(HKEY_CLASSES_ROOT, "qvarcfile\\shell\\open\\command"), "C:\\A%1B\\app.exe ");
+    EXPECT_EQ(default_value(HKEY_CLASSES_ROOT, "qvarcfile\\shell\\test\\ddeexec\\application"), "app");
+    EXPECT_EQ(default_value(HKEY_CLASSES_ROOT, ".qvt\\shell\\open\\command"), "C:\\A%1B\\view.exe %1 /xC:\\A%1B\\");
+    char entry[128] = {};
+    GetProfileStringA("Extensions", "qvt", "", entry, sizeof entry);
+    EXPECT_STREQ(entry, "C:\\A%1B\\view.exe ^.qvt /xC:\\A%1B\\");
+
+    delete_key_tree(HKEY_CLASSES_ROOT, ".qvz");
+    delete_key_tree(HKEY_CLASSES_ROOT, ".qvt");
+    delete_key_tree(HKEY_CLASSES_ROOT, "qvarcfile");
+    WriteProfileStringA("Extensions", "qvt", nullptr);
+}
+
 TEST(ExtensionRegistration, KeyTreeAndApplicationNames) {
     EXPECT_EQ(delete_key_tree(HKEY_CLASSES_ROOT, ""), ERROR_BADKEY);
     EXPECT_EQ(delete_key_tree(HKEY_CLASSES_ROOT, nullptr), ERROR_BADKEY);
