@@ -238,6 +238,20 @@ class Passive(UnattendedTest):
         self.assertTrue(t.titles()[0].startswith("QVSFX"), t.titles())
         self.assertEqual(sorted(os.listdir(target)), names)
 
+    def test_warning_opens_no_box_with_display_messages(self):
+        # The configured "Display messages" is the dialog's: the progress window counts
+        # a warning and goes on, where a box would wait for someone to press OK.
+        sfx = self.make_sfx(self.tree("sample", {"a.txt": b"new a\r\n", "b.txt": b"new b\r\n"}),
+                            options=["--display-messages"])
+        target = self.path("out")
+        os.makedirs(target)
+        with open(os.path.join(target, "a.txt"), "wb") as f:
+            f.write(b"old a\r\n")
+        t = self.drive(sfx, ["exit 30000"], args="/passive /dest=" + winpath(target))
+        self.assertEqual(t.exit_status(), 1)
+        self.assertEqual(self.read("out", "a.txt"), b"old a\r\n")
+        self.assertEqual(self.read("out", "b.txt"), b"new b\r\n")
+
 
 class SilentThreads(UnattendedTest):
     """/threads=N: the same tree and the same lines with one, four and sixteen threads;

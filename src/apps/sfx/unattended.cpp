@@ -157,6 +157,9 @@ int extract_unattended(const SfxSwitches& s, char* dest, bool actions) {
     if (s.overwrite)
         flags = static_cast<uint16_t>((flags & ~(SFX_OVERWRITE_ALWAYS | SFX_OVERWRITE_NEVER)) |
                                       (s.overwrite == 'A' ? SFX_OVERWRITE_ALWAYS : SFX_OVERWRITE_NEVER));
+    // Without SFX_DISPLAY_MESSAGES from here on: the progress window shows the dialog's
+    // events, and with the bit each warning would wait in a message box for someone.
+    config.set_flags(flags);
     static char* list[4];
     build_option_list(flags, s.test, list);
     if (s.password_file[0]) {
