@@ -10,10 +10,13 @@ The harness is uitest.py. The silent runs start the program directly under Wine 
 run bounded by uitest.RUN_LIMIT); the windowed ones go through the UI driver.
 """
 import os
+import re
+import struct
 import subprocess
 import sys
 import time
 import zipfile
+import zlib
 
 import uitest
 from uitest import SelfExtractorTest, winpath
@@ -21,6 +24,52 @@ from ui_cases import CANCEL, DESTINATION, OK, SAMPLE, YES, answer, corrupt
 
 USAGE_START = 'Switches ("/" or "-", any case):'
 STATUS_LINES = "Exit status:\n0 done\n1 warnings (skipped or kept files)\n2 a member failed its check\n"
+
+
+def crc32_step(crc, byte):
+    """One byte into a CRC-32 register that is neither preset nor complemented."""
+    return zlib.crc32(bytes([byte]), crc ^ 0xFFFFFFFF) ^ 0xFFFFFFFF
+
+
+def rotate_left(value, n):
+    n &= 31
+    return ((value << n) | (value >> (32 - n))) & 0xFFFFFFFF if n else value
+
+
+def authenticity_record(total, verification, owner, details):
+    """The extra subfield (tag 7) that vouches for marked members whose sum is total, as
+    the project's record writer makes it (src/extract/authenticity_record.cpp)."""
+    check = rotate_left(zlib.crc32(owner, verification ^ 0xFFFFFFFF), verification >> 27)
+    plain = bytes(4) + struct.pack("<II", check, verification) + owner + b"\0" + details
+    keys = [0x12345678, 0x23456789, 0x34567890]
+
+    def update(byte):
+        keys[0] = crc32_step(keys[0], byte)
+        keys[1] = ((keys[1] + (keys[0] & 0xFF)) * 134775813 + 1) & 0xFFFFFFFF
+        keys[2] = crc32_step(keys[2], keys[1] >> 24)
+
+    for byte in bytes(0x41 + ((total >> (4 * i)) & 0xF) for i in range(8)):
+        update(byte)
+    data = bytearray()
+    for byte in plain:
+        temp = keys[2] | 2
+        data.append(byte ^ (((temp * (temp ^ 1)) >> 8) & 0xFF))
+        update(byte)
+    size = len(data)
+    data = bytes(b ^ ((0x5A + i * 0x3B + size) & 0xFF) for i, b in enumerate(data))
+    return struct.pack("<HH", 7, size) + data
+
+
+def write_authentic_zip(path, details):
+    """One member marked by its time stamp, carrying a record that verifies."""
+    info = zipfile.ZipInfo("a.txt", (2011, 3, 4, 5, 6, 8))
+    info.create_system = 0
+    info.internal_attr = 2
+    stamp = (((2011 - 1980) << 9 | 3 << 5 | 4) << 16) | (5 << 11 | 6 << 5 | 8 // 2)
+    info.extra = authenticity_record((zlib.crc32(b"alpha") + stamp) & 0xFFFFFFFF, 0x12345678,
+                                     b"QV Publisher Ltd.", details)
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr(info, b"alpha")
 
 
 class UnattendedTest(SelfExtractorTest):
@@ -128,6 +177,25 @@ class SilentChecks(UnattendedTest):
         self.assertEqual(status, 65 + 60, output)
         self.assertIn("Local header corrupt or not found", self.read("log.txt").decode("utf-8"))
 
+
+    def test_authentic_record_in_the_log(self):
+        # The dialog shows a verified record in a box, or in the viewer when it has
+        # details; without the dialog it is lines of the log and the console.
+        for details in (b"", b"Built 2011-03-04"):
+            with self.subTest(details=details):
+                archive = self.path("authentic.zip")
+                write_authentic_zip(archive, details)
+                sfx = self.make_sfx(archive)
+                log = self.path("log.txt")
+                if os.path.exists(log):
+                    os.remove(log)
+                t = self.drive(sfx, ["exit 30000"], args="/silent /test /log=" + winpath(log))
+                self.assertEqual(t.exit_status(), 0)
+                lines = self.read("log.txt").decode("utf-8").splitlines()
+                verified = [i for i, l in enumerate(lines) if re.match(r"^Authentic files Verified!   # [A-Z]{3}\d{3}$", l)]
+                self.assertEqual(len(verified), 1, lines)
+                self.assertEqual(lines[verified[0] + 1], "QV Publisher Ltd.")
+                self.assertEqual(details.decode() in lines, bool(details))
 
 class SilentPasswordAndLog(UnattendedTest):
     """The password from a file's first line; a wrong one skips the member with a warning.

@@ -145,6 +145,16 @@ void read_password_file(const char* file, char* password) {
 
 void show_line(const char* text) { report_line(text); }
 
+// A verified authenticity record as lines, where the dialog shows a box or the details
+// viewer: the code, the owner, the details when there are any.
+void show_authentic_lines(const char* code, const char* owner, const char* details) {
+    char line[kResStringCapacity + 8];
+    std::snprintf(line, sizeof line, ResString(IDS_AUTHENTIC_TITLE), code);
+    report_line(line, false);
+    report_line(owner, false);
+    if (*details) report_line(details, false);
+}
+
 // Extraction (or test) into dest, then the actions unless told otherwise; the run's
 // status.
 int extract_unattended(const SfxSwitches& s, char* dest, bool actions) {
@@ -210,6 +220,7 @@ int extract_unattended(const SfxSwitches& s, char* dest, bool actions) {
 
 void start_unattended_reporting(const SfxSwitches& s) {
     set_message_display(show_line);
+    set_authentic_display(show_authentic_lines);
     if (!open_report_lines(s.log)) report_fatal(ErrorCode::CannotOpenForWrite, s.log);
 }
 
