@@ -287,6 +287,19 @@ class Switches(UnattendedTest):
         self.assertTrue(t.text("box").startswith("Unknown or illegal option -  -dest\n\n" + USAGE_START),
                         t.text("box"))
 
+    def test_switch_with_an_empty_value(self):
+        # A script's empty variable ("/dest=%TARGET%") leaves a switch without its value:
+        # refused like a missing one, rather than extracting here, or without the log or
+        # the password that was asked for.
+        sfx = self.make_sfx(self.tree("sample", SAMPLE), options=["--flat"])
+        for switches, named in ((["/dest="], "/dest="), (["/dest", ""], "/dest"), (["/log="], "/log="),
+                                (["/password-file="], "/password-file=")):
+            with self.subTest(switches=switches):
+                status, output = self.run_sfx(sfx, "/silent", *switches)
+                self.assertEqual(status, 3, output)
+                self.assertIn("Unknown or illegal option -  %s\n" % named, output.replace("\r\n", "\n"))
+                self.assertFalse(os.path.exists(self.path("readme.txt")))
+
 
 class Passive(UnattendedTest):
     """/passive shows the progress window, asks nothing and closes it by itself."""

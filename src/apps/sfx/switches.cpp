@@ -101,16 +101,18 @@ void parse_switches(const char* line, SfxSwitches& s) {
         char* name = arg[0] ? arg + 1 : arg;
         char* value = std::strchr(name, '=');
         if (value) *value++ = '\0';
-        // The switches with a value take it after "=" or as the next argument.
+        // The switches with a value take it after "=" or as the next argument. An empty
+        // value (a script's empty variable) is a missing one: "/dest=" must not extract
+        // into the current directory.
         auto take = [&](char* into) {
             if (value) {
                 std::snprintf(into, kPathMax, "%s", value);
-                return true;
+                return into[0] != '\0';
             }
             const char* after = next_argument(p, into);
             if (!after) return false;
             p = after;
-            return true;
+            return into[0] != '\0';
         };
         bool known = arg[0] == '/' || arg[0] == '-';
         bool plain = known && !value;
