@@ -287,6 +287,17 @@ class Switches(UnattendedTest):
         self.assertTrue(t.text("box").startswith("Unknown or illegal option -  -dest\n\n" + USAGE_START),
                         t.text("box"))
 
+    def test_long_unknown_switch_is_reported(self):
+        # The message with the usage is longer than a member line: it still reaches the
+        # console whole.
+        sfx = self.make_sfx(self.tree("sample", SAMPLE))
+        bogus = "/" + "x" * 250
+        status, output = self.run_sfx(sfx, "/silent", bogus)
+        self.assertEqual(status, 3)
+        output = output.replace("\r\n", "\n")
+        self.assertIn("Unknown or illegal option -  %s\n\n%s" % (bogus, USAGE_START), output)
+        self.assertIn("(the most severe when several apply)\n", output)
+
     def test_switch_with_an_empty_value(self):
         # A script's empty variable ("/dest=%TARGET%") leaves a switch without its value:
         # refused like a missing one, rather than extracting here, or without the log or

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -18,13 +20,24 @@ void put(HANDLE h, const char* bytes, int n) {
     if (usable(h) && n > 0) WriteFile(h, bytes, static_cast<DWORD>(n), &done, nullptr);
 }
 
-// ANSI text in another code page (UTF-8 for the log, the console's for the console).
-int convert(const char* text, UINT page, char* out, int capacity) {
-    WCHAR wide[1100];
-    int n = MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 1100);
-    if (n <= 0) return 0;
-    int m = WideCharToMultiByte(page, 0, wide, n - 1, out, capacity, nullptr, nullptr);
-    return m > 0 ? m : 0;
+// ANSI text in another code page (UTF-8 for the log, the console's for the console),
+// followed by a line end, in a new buffer of the size the text needs: the usage with an
+// unknown switch is longer than any fixed line. Sets *length; no memory gives the line
+// end alone.
+std::unique_ptr<char[]> converted_line(const char* text, UINT page, int* length) {
+    *length = 0;
+    int wide_length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::unique_ptr<WCHAR[]> wide(new (std::nothrow) WCHAR[wide_length > 0 ? wide_length : 1]);
+    if (!wide || MultiByteToWideChar(CP_ACP, 0, text, -1, wide.get(), wide_length) <= 0) wide_length = 1;
+    int size = wide_length > 1 ? WideCharToMultiByte(page, 0, wide.get(), wide_length - 1, nullptr, 0, nullptr, nullptr) : 0;
+    if (size < 0) size = 0;
+    std::unique_ptr<char[]> out(new (std::nothrow) char[size + 2]);
+    if (!out) return out;
+    if (size > 0) *length = WideCharToMultiByte(page, 0, wide.get(), wide_length - 1, out.get(), size, nullptr, nullptr);
+    if (*length < 0) *length = 0;
+    out[(*length)++] = '\r';
+    out[(*length)++] = '\n';
+    return out;
 }
 
 }  // namespace
@@ -45,19 +58,14 @@ bool open_report_lines(const char* log_path) {
 }
 
 void report_line(const char* text, bool error) {
-    char converted[3300];
-    int n = convert(text, CP_UTF8, converted, sizeof converted - 2);
-    converted[n++] = '\r';
-    converted[n++] = '\n';
-    put(g_log, converted, n);
+    int n = 0;
+    std::unique_ptr<char[]> converted = converted_line(text, CP_UTF8, &n);
+    if (converted) put(g_log, converted.get(), n);
     HANDLE console = error ? g_err : g_out;
     if (!usable(console)) console = error ? g_out : g_err;
     DWORD mode;
-    n = convert(text, GetConsoleMode(console, &mode) ? GetConsoleOutputCP() : CP_ACP, converted,
-                sizeof converted - 2);
-    converted[n++] = '\r';
-    converted[n++] = '\n';
-    put(console, converted, n);
+    converted = converted_line(text, GetConsoleMode(console, &mode) ? GetConsoleOutputCP() : CP_ACP, &n);
+    if (converted) put(console, converted.get(), n);
 }
 
 void close_report_lines() {
