@@ -298,18 +298,22 @@ class Switches(UnattendedTest):
         self.assertIn("Unknown or illegal option -  %s\n\n%s" % (bogus, USAGE_START), output)
         self.assertIn("(the most severe when several apply)\n", output)
 
-    def test_switch_with_an_empty_value(self):
+    def test_switch_without_a_usable_value(self):
         # A script's empty variable ("/dest=%TARGET%") leaves a switch without its value:
         # refused like a missing one, rather than extracting here, or without the log or
-        # the password that was asked for.
+        # the password that was asked for. A value longer than a path is refused too:
+        # cut short, it would name another folder.
         sfx = self.make_sfx(self.tree("sample", SAMPLE), options=["--flat"])
-        for switches, named in ((["/dest="], "/dest="), (["/dest", ""], "/dest"), (["/log="], "/log="),
-                                (["/password-file="], "/password-file=")):
+        long_dest = "/dest=" + winpath(self.path("d" * 200, "e" * 100))
+        for switches, named in ((["/dest="], "/dest=\n"), (["/dest", ""], "/dest\n"), (["/log="], "/log=\n"),
+                                (["/password-file="], "/password-file=\n"), ([long_dest], long_dest[:200]),
+                                (["/dest", long_dest[6:]], "/dest\n")):
             with self.subTest(switches=switches):
                 status, output = self.run_sfx(sfx, "/silent", *switches)
                 self.assertEqual(status, 3, output)
-                self.assertIn("Unknown or illegal option -  %s\n" % named, output.replace("\r\n", "\n"))
-                self.assertFalse(os.path.exists(self.path("readme.txt")))
+                self.assertIn("Unknown or illegal option -  " + named, output.replace("\r\n", "\n"))
+                self.assertEqual(self.files(self.work), ["sample/docs/caf\u00e9.txt", "sample/docs/guide.txt",
+                                                         "sample/readme.txt", "setup.exe"])
 
 
 class Passive(UnattendedTest):

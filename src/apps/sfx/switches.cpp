@@ -36,15 +36,18 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Copies the next argument from p into out (at most kPathMax - 1 characters kept);
-// returns where the argument ended, or null at the end of the line.
-const char* next_argument(const char* p, char* out) {
+// Copies the next argument from p into out (at most kPathMax - 1 characters kept; a
+// longer one sets *cut); returns where the argument ended, or null at the end of the line.
+const char* next_argument(const char* p, char* out, bool* cut) {
     while (is_blank(*p)) ++p;
     if (!*p) return nullptr;
     size_t n = 0;
     bool quoted = false;
     auto put = [&](char c) {
-        if (n + 1 < kPathMax) out[n++] = c;
+        if (n + 1 < kPathMax)
+            out[n++] = c;
+        else
+            *cut = true;
     };
     while (*p && (quoted || !is_blank(*p))) {
         size_t backslashes = 0;
@@ -95,7 +98,10 @@ bool same(const char* a, const char* b) {
 void parse_switches(const char* line, SfxSwitches& s) {
     const char* p = skip_program_name(line ? line : "");
     char arg[kPathMax];
-    while ((p = next_argument(p, arg)) != nullptr) {
+    // An argument cut to the buffer is never taken: a destination or log so shortened
+    // would name another folder or file.
+    bool cut = false;
+    while ((p = next_argument(p, arg, &cut)) != nullptr) {
         s.any = true;
         // An empty argument ("") is no switch, and has no name after a first character.
         char* name = arg[0] ? arg + 1 : arg;
@@ -109,7 +115,7 @@ void parse_switches(const char* line, SfxSwitches& s) {
                 std::snprintf(into, kPathMax, "%s", value);
                 return into[0] != '\0';
             }
-            const char* after = next_argument(p, into);
+            const char* after = next_argument(p, into, &cut);
             if (!after) return false;
             p = after;
             return into[0] != '\0';
@@ -145,6 +151,7 @@ void parse_switches(const char* line, SfxSwitches& s) {
         } else {
             known = false;
         }
+        if (cut) known = false;
         if (!known && !s.unknown[0]) {
             if (value) value[-1] = '=';
             std::snprintf(s.unknown, sizeof s.unknown, "%s", arg);
