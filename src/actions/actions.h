@@ -61,8 +61,8 @@ void close_dde();
 void register_extensions(const SfxConfig& config, const char* destination, ActionHost& host);
 // Deletes parent\name with all its subkeys; a Win32 error code.
 LONG delete_key_tree(HKEY parent, const char* name);
-// The DDE application name of a command line: the title of its program path, up to the
-// first ".".
+// The DDE application name of a command line: the title of its program path (inside its
+// quotes, or up to the first blank), up to the first ".".
 std::unique_ptr<char[]> dde_application_name(const char* command);
 
 // Starts the configured command line, "%0" replaced by destination (the short form with

@@ -178,10 +178,17 @@ std::unique_ptr<char[]> dde_application_name(const char* command) {
     std::unique_ptr<char[]> path(new (std::nothrow) char[n + 1]);
     std::unique_ptr<char[]> title(new (std::nothrow) char[n + 1]);
     if (!path || !title) report_out_of_memory();
-    std::memcpy(path.get(), command, n + 1);
-    // The program path ends at the first white space after its first character.
-    for (size_t i = 1; i < n; ++i)
-        if (std::isspace(static_cast<unsigned char>(path[i]))) path[i] = '\0';
+    if (command[0] == '"') {
+        // A quoted program path (one with blanks, written as a command line needs it)
+        // ends at its closing quote.
+        std::memcpy(path.get(), command + 1, n);
+        if (char* quote = std::strchr(path.get(), '"')) *quote = '\0';
+    } else {
+        std::memcpy(path.get(), command, n + 1);
+        // The program path ends at the first white space after its first character.
+        for (size_t i = 1; i < n; ++i)
+            if (std::isspace(static_cast<unsigned char>(path[i]))) path[i] = '\0';
+    }
     if (GetFileTitleA(path.get(), title.get(), static_cast<WORD>(n + 1)) != 0) {
         title[0] = '\0';
         return title;

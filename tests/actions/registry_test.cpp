@@ -100,6 +100,22 @@ TEST(ExtensionRegistration, DestinationIsNotSearchedForTheFilePlaceholder) {
     WriteProfileStringA("Extensions", "qvt", nullptr);
 }
 
+TEST(ExtensionRegistration, QuotedProgramPath) {
+    // A program path with blanks, quoted as a command line needs it: the DDE name is the
+    // quoted program's, and the registration stands.
+    delete_key_tree(HKEY_CLASSES_ROOT, ".qvz");
+    configure_extensions("$.qvz|\"%0My Tools\\app.exe\" \"%1\"");
+    register_with_texts("C:\\DEST\\");
+
+    EXPECT_EQ(default_value(HKEY_CLASSES_ROOT, ".qvz"), "qvarcfile");
+    EXPECT_EQ(default_value(HKEY_CLASSES_ROOT, "qvarcfile\\shell\\open\\command"),
+              "\"C:\\DEST\\My Tools\\app.exe\" \"\"");
+    EXPECT_EQ(default_value(HKEY_CLASSES_ROOT, "qvarcfile\\shell\\extract\\ddeexec\\application"), "app");
+
+    delete_key_tree(HKEY_CLASSES_ROOT, ".qvz");
+    delete_key_tree(HKEY_CLASSES_ROOT, "qvarcfile");
+}
+
 TEST(ExtensionRegistration, KeyTreeAndApplicationNames) {
     EXPECT_EQ(delete_key_tree(HKEY_CLASSES_ROOT, ""), ERROR_BADKEY);
     EXPECT_EQ(delete_key_tree(HKEY_CLASSES_ROOT, nullptr), ERROR_BADKEY);
@@ -107,6 +123,8 @@ TEST(ExtensionRegistration, KeyTreeAndApplicationNames) {
     EXPECT_STREQ(dde_application_name("C:\\APPS\\APP.EXE %1").get(), "APP");
     EXPECT_STREQ(dde_application_name("app").get(), "app");
     EXPECT_STREQ(dde_application_name("C:\\x\\tool.v2.exe\targ").get(), "tool");
+    EXPECT_STREQ(dde_application_name("\"C:\\My Tools\\App.exe\" %1").get(), "App");
+    EXPECT_STREQ(dde_application_name("\"C:\\My Tools\\app\"").get(), "app");
 }
 
 TEST(ExtensionRegistration, EmptyListRegistersNothing) {
