@@ -21,20 +21,19 @@ void put(HANDLE h, const char* bytes, int n) {
 }
 
 // ANSI text in another code page (UTF-8 for the log, the console's for the console),
-// followed by a line end, in a new buffer of the size the text needs: the usage with an
-// unknown switch is longer than any fixed line. Sets *length; no memory gives the line
-// end alone.
+// followed by a line end, in new buffers of the size the text needs: the usage with an
+// unknown switch is longer than any fixed line. Each byte of the text is at most one
+// UTF-16 unit, and each unit at most four bytes in any code page. Sets *length; no
+// memory gives no line.
 std::unique_ptr<char[]> converted_line(const char* text, UINT page, int* length) {
+    int n = static_cast<int>(std::strlen(text)) + 1;
+    std::unique_ptr<WCHAR[]> wide(new (std::nothrow) WCHAR[n]);
+    std::unique_ptr<char[]> out(new (std::nothrow) char[4 * n + 2]);
     *length = 0;
-    int wide_length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::unique_ptr<WCHAR[]> wide(new (std::nothrow) WCHAR[wide_length > 0 ? wide_length : 1]);
-    if (!wide || MultiByteToWideChar(CP_ACP, 0, text, -1, wide.get(), wide_length) <= 0) wide_length = 1;
-    int size = wide_length > 1 ? WideCharToMultiByte(page, 0, wide.get(), wide_length - 1, nullptr, 0, nullptr, nullptr) : 0;
-    if (size < 0) size = 0;
-    std::unique_ptr<char[]> out(new (std::nothrow) char[size + 2]);
-    if (!out) return out;
-    if (size > 0) *length = WideCharToMultiByte(page, 0, wide.get(), wide_length - 1, out.get(), size, nullptr, nullptr);
-    if (*length < 0) *length = 0;
+    if (!wide || !out) return nullptr;
+    int units = MultiByteToWideChar(CP_ACP, 0, text, -1, wide.get(), n);
+    int m = units > 1 ? WideCharToMultiByte(page, 0, wide.get(), units - 1, out.get(), 4 * n, nullptr, nullptr) : 0;
+    *length = m > 0 ? m : 0;
     out[(*length)++] = '\r';
     out[(*length)++] = '\n';
     return out;
