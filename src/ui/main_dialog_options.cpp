@@ -31,12 +31,17 @@ char g_test[] = "-TEST";
 char g_overwrite[] = "-OVERWRITE";
 char g_never[] = "-NEVER";
 
-// Appends tail to the template text of control id, within capacity characters.
+// Appends tail to the template text of control id, within capacity characters. A check
+// box takes "&" for the mark of its access key, so each "&" of tail (a group "Tools &
+// Games", a command "a.exe & b.exe") is doubled to be shown as it is.
 void append_to_label(HWND window, int id, const char* tail, int capacity) {
     char text[512];
-    GetDlgItemTextA(window, id, text, capacity);
-    size_t n = std::strlen(text);
-    std::snprintf(text + n, capacity - n, "%s", tail);
+    int n = GetDlgItemTextA(window, id, text, capacity);
+    for (; *tail && n + 1 + (*tail == '&') < capacity; ++tail) {
+        if (*tail == '&') text[n++] = '&';
+        text[n++] = *tail;
+    }
+    text[n] = '\0';
     SetDlgItemTextA(window, id, text);
 }
 

@@ -152,6 +152,28 @@ class OpeningState(SelfExtractorTest):
         self.assertEqual(t.state(GROUPS), {"enabled": True, "visible": True, "checked": True})
         self.assertEqual(t.state(REGISTER), {"enabled": True, "visible": True, "checked": False})
 
+    def test_labels_show_ampersands_as_written(self):
+        # A check box draws "&&" as "&" and takes a single one for its access key: the
+        # configured texts are shown as they are, and the template's keys stay the only
+        # ones.
+        source = self.tree("sample", SAMPLE)
+        sfx = self.make_sfx(source, options=[
+            "--run", "cmd /c copy a.txt b.txt & del a.txt", "--group", "Tools & Games",
+            "--group-command", "[CreateGroup(Tools & Games)]"])
+        t = self.open_and_read(sfx, [RUN_AFTER, GROUPS])
+        self.assertEqual(t.text(RUN_AFTER), "R&un after extraction: cmd /c copy a.txt b.txt && del a.txt")
+        self.assertEqual(t.text(GROUPS), "Create program &group(s): Tools && Games")
+
+    def test_configured_texts_cut_at_the_labels_end(self):
+        # The group names fill the label up to its 255 characters; a doubled "&" is not
+        # split there.
+        source = self.tree("sample", SAMPLE)
+        names = "&" * 120
+        sfx = self.make_sfx(source, options=["--group", names, "--group-command", "[CreateGroup(x)]"])
+        t = self.open_and_read(sfx, [GROUPS])
+        template = "Create program &group(s): "
+        self.assertEqual(t.text(GROUPS), template + "&&" * ((255 - len(template)) // 2))
+
 
 class Extract(SelfExtractorTest):
     """Extract into the destination, made on request; the tree matches its source."""
