@@ -14,6 +14,7 @@
 #include "engine/report.h"
 #include "engine/run_command.h"
 #include "extract/front_end.h"
+#include "platform/fs.h"
 #include "sfxconfig/sfx_config.h"
 #include "ui/main_dialog.h"
 #include "ui/main_dialog_state.h"
@@ -77,27 +78,27 @@ void make_fresh_folder(char* out) {
     char temp[kPathMax];
     if (GetTempPathA(sizeof temp, temp) == 0 || GetTempFileNameA(temp, "QVS", 0, out) == 0)
         report_fatal(ErrorCode::CannotOpenForWrite, temp);
-    DeleteFileA(out);
+    fs::fs_delete(out);
     if (!CreateDirectoryA(out, nullptr)) report_fatal(ErrorCode::CannotOpenForWrite, out);
 }
 
 void remove_tree(const char* folder) {
     char pattern[kPathMax];
     std::snprintf(pattern, sizeof pattern, "%s\\*", folder);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    fs::FileInfo found;
+    fs::Handle search = fs::fs_find_first(pattern, &found);
+    if (search != fs::kInvalidHandle) {
         do {
-            if (!std::strcmp(found.cFileName, ".") || !std::strcmp(found.cFileName, "..")) continue;
+            if (!std::strcmp(found.name, ".") || !std::strcmp(found.name, "..")) continue;
             char path[kPathMax];
-            std::snprintf(path, sizeof path, "%s\\%s", folder, found.cFileName);
-            SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            std::snprintf(path, sizeof path, "%s\\%s", folder, found.name);
+            fs::fs_set_attributes(path, fs::kAttrNormal);
+            if (found.attributes & fs::kAttrDirectory)
                 remove_tree(path);
             else
-                DeleteFileA(path);
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
+                fs::fs_delete(path);
+        } while (fs::fs_find_next(search, &found) == 0);
+        fs::fs_find_close(search);
     }
     RemoveDirectoryA(folder);
 }
