@@ -29,6 +29,8 @@ constexpr ShellVerb kVerbs[] = {
 constexpr const char* kMachineExtensionsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Extensions";
 constexpr uint16_t kEmptyArchiveResource = 6;
 constexpr const char* kEmptyArchiveType = "QV_STRING";
+// The longest wait for one window to take the broadcast of the changed "Extensions".
+constexpr UINT kBroadcastTimeout = 2000;
 
 bool set_default(HKEY key, const char* value) {
     return RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
@@ -150,7 +152,11 @@ void register_extensions(const SfxConfig& config, const char* destination, Actio
         }
         ext = cmd + std::strlen(cmd) + 1;
     }
-    if (changed) SendMessageA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("Extensions"));
+    // Each top-level window is told, but none is waited for long: a program that has
+    // stopped answering would otherwise hold the self-extractor at its last step.
+    if (changed)
+        SendMessageTimeoutA(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("Extensions"),
+                            SMTO_ABORTIFHUNG, kBroadcastTimeout, nullptr);
 }
 
 LONG delete_key_tree(HKEY parent, const char* name) {

@@ -4,6 +4,7 @@
 //
 //   ui_driver SCRIPT
 //   ui_driver --desktop     only start the desktop (see main)
+//   ui_driver --hang=SECONDS a window that stops answering for SECONDS (see main)
 //
 // SCRIPT holds one step a line; texts with blanks are quoted ("..."; \" and \\ inside).
 //   start PATH [ARGS]       start the program (ARGS: the rest of its command line, one
@@ -440,6 +441,17 @@ int main(int argc, char** argv) {
     // Only makes sure that the desktop exists (Wine starts its desktop process when a
     // program first asks for it), so that later programs do not start it.
     if (std::strcmp(argv[1], "--desktop") == 0) return GetDesktopWindow() ? 0 : 1;
+    // A program that stops answering: a visible top-level window whose thread sleeps
+    // for SECONDS without reading its messages, as a hung program's does.
+    if (std::strncmp(argv[1], "--hang=", 7) == 0) {
+        HWND window = CreateWindowExA(0, "STATIC", "qvsfx hung window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                      200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        if (!window) return 1;
+        std::printf("hung\n");
+        std::fflush(stdout);
+        Sleep(static_cast<DWORD>(std::atoi(argv[1] + 7)) * 1000);
+        return 0;
+    }
     g_ack = std::string(argv[1]) + ".ack";
     FILE* script = std::fopen(argv[1], "r");
     if (!script) fail(std::string("cannot read ") + argv[1]);

@@ -259,6 +259,24 @@ class SilentActions(UnattendedTest):
         time.sleep(1)
         self.assertEqual([ran(i) for i in range(len(cases))], [runs for _, runs in cases])
 
+    def test_extensions_with_a_program_that_stopped_answering(self):
+        # The shell and every program are told of the changed associations; one whose
+        # window stopped answering (here for 60 seconds) must not hold the run.
+        sfx = self.make_sfx(self.tree("sample", {"a.txt": b"a\r\n"}),
+                            options=["--extension", "^.qvh=notepad.exe %1", "--register-extensions"])
+        hung = subprocess.Popen([uitest.WINE_RUN, uitest.DRIVER, "--hang=60"], stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(hung.wait)
+        self.addCleanup(hung.kill)
+        self.addCleanup(uitest.wine, ["reg", "delete", "HKCR\\.qvh", "/f"])
+        self.assertEqual(hung.stdout.readline().strip(), b"hung")
+        started = time.time()
+        status, output = self.run_sfx(sfx, "/silent", "/dest=" + winpath(self.path("out")))
+        self.assertEqual(status, 0, output)
+        self.assertLess(time.time() - started, 30)
+        r = uitest.wine(["reg", "query", "HKCR\\.qvh\\shell\\open\\command"])
+        self.assertIn("notepad.exe %1", r.stdout.decode("utf-8", "replace"))
+
 
 class Switches(UnattendedTest):
     """/? shows the switches and statuses in a box (exit 0); an unknown switch gets the
