@@ -83,6 +83,13 @@ BOOL on_init_dialog(HWND window, const OPENFILENAMEA* request) {
 }
 
 void on_extract(HWND window) {
+    // A text longer than a path would be cut to the name of another folder, where the
+    // members would go: refused like a directory that cannot be made.
+    char typed[fs::kPathMax + 4];
+    if (GetDlgItemTextA(window, IDC_DESTINATION, typed, sizeof typed) >= static_cast<int>(fs::kPathMax)) {
+        show_create_directory_error(window, typed);
+        return;
+    }
     char* destination = ::destination();
     destination[0] = '\0';
     read_destination(window, destination, fs::kPathMax);

@@ -235,6 +235,22 @@ class Extract(SelfExtractorTest):
         self.assertTrue(t.state(EXTRACT)["enabled"])
         self.assertEqual(t.exit_status(), 255)  # left with Cancel
 
+    def test_destination_longer_than_a_path(self):
+        # Cut to 259 characters it would name another folder: refused, and the dialog
+        # stays idle.
+        source = self.tree("sample", SAMPLE)
+        sfx = self.make_sfx(source)
+        target = winpath(self.path("d" * 150, "e" * 150))
+        t = self.drive(sfx, ["window main", "set %d %s" % (DESTINATION, target), "click %d" % EXTRACT]
+                       + answer("message", OK)
+                       + ["window main", "state %d" % EXTRACT, "command %d" % CANCEL] + answer("message", YES)
+                       + ["exit"])
+        box = t.texts("box")[0]
+        self.assertTrue(box.startswith("Cannot create directory:\n" + target[:259]), box)
+        self.assertTrue(t.state(EXTRACT)["enabled"])
+        self.assertEqual(t.exit_status(), 255)  # left with Cancel
+        self.assertEqual(sorted(os.listdir(self.work)), ["sample", "setup.exe"])
+
     def test_relative_destination_run_twice(self):
         # A destination without a drive lies under the temporary directory. The second
         # run finds it there and extracts into it as the first did, without a question.
