@@ -4,7 +4,10 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=${QVSFX_WINEPREFIX:-$here/build/wineprefix}
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installers; no menu builder either: it would write the host's desktop
+# menus from the links a test makes, and it waits for ever for a link that the test has
+# removed meanwhile, holding open the output of the test that started Wine's desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win32
 QVSFX_XVFB_PID=""
 
