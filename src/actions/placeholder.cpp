@@ -16,11 +16,13 @@ size_t occurrences(const char* text, const char* placeholder) {
     return count;
 }
 
+}  // namespace
+
 // One pass from left to right, continuing behind each replaced occurrence; the first
 // placeholder is tried first at each place. A replacement is never searched again,
 // neither for its own placeholder nor for the other one. An empty placeholder is none.
-std::unique_ptr<char[]> substitute(const char* text, const char* first, const char* first_placeholder,
-                                   const char* second, const char* second_placeholder) {
+std::unique_ptr<char[]> replace_placeholders(const char* text, const char* first, const char* first_placeholder,
+                                             const char* second, const char* second_placeholder) {
     size_t size = std::strlen(text) + 1 + occurrences(text, first_placeholder) * std::strlen(first) +
                   occurrences(text, second_placeholder) * std::strlen(second);
     std::unique_ptr<char[]> out(new (std::nothrow) char[size]);
@@ -48,13 +50,6 @@ std::unique_ptr<char[]> substitute(const char* text, const char* first, const ch
     return out;
 }
 
-}  // namespace
-
 std::unique_ptr<char[]> replace_placeholder(const char* text, const char* replacement, const char* placeholder) {
-    return substitute(text, replacement, placeholder, "", "");
-}
-
-std::unique_ptr<char[]> replace_placeholders(const char* text, const char* first, const char* first_placeholder,
-                                             const char* second, const char* second_placeholder) {
-    return substitute(text, first, first_placeholder, second, second_placeholder);
+    return replace_placeholders(text, replacement, placeholder, "", "");
 }

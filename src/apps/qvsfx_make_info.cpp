@@ -25,9 +25,8 @@ namespace {
 // A text from the file on the console, its control characters escaped: the file may
 // come from anywhere, and its names and texts must not act on the terminal.
 void write_visible(FILE* stream, const char* text, size_t length) {
-    std::string visible(4 * length + 1, '\0');
-    size_t n = escape_controls(visible.data(), visible.size(), text, length);
-    con::console_write(stream, visible.data(), n);
+    std::string visible = escaped_controls(text, length);
+    con::console_write(stream, visible.data(), visible.size());
 }
 
 void print_text(const char* label, const char* text) {

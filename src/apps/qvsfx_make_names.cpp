@@ -84,11 +84,7 @@ std::string windows_key(const std::string& name) {
 }
 #endif
 
-std::string shown(const std::string& name) {
-    char text[4 * 4 * fs::kPathMax];
-    size_t n = escape_controls(text, sizeof text, name.data(), name.size());
-    return std::string(text, n);
-}
+std::string shown(const std::string& name) { return escaped_controls(name.data(), name.size()); }
 
 class UnfitNames {
 public:

@@ -30,3 +30,9 @@ size_t escape_controls(char* dst, size_t capacity, const char* src, size_t lengt
     dst[n] = '\0';
     return n;
 }
+
+std::string escaped_controls(const char* text, size_t length) {
+    std::string visible(4 * length + 1, '\0');
+    visible.resize(escape_controls(visible.data(), visible.size(), text, length));
+    return visible;
+}

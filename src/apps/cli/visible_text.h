@@ -4,6 +4,7 @@
 // forge an "OK" line (CR, LF), rewrite the screen or set the window title (ESC), or
 // ring the bell (BEL).
 #include <cstddef>
+#include <string>
 
 // Copies the UTF-8 text src (length bytes) into dst with every control character
 // written as "\x" and two lower-case hex digits per byte: the C0 controls 0x01 to 0x1F,
@@ -13,3 +14,5 @@
 // for a name's own text. Writes at most capacity - 1 bytes and a terminator, never half
 // an escape or half a character; returns the length written.
 size_t escape_controls(char* dst, size_t capacity, const char* src, size_t length);
+// The same form of text (length bytes) as a new string, whole.
+std::string escaped_controls(const char* text, size_t length);
