@@ -286,9 +286,11 @@ bool create_output(ExtractRun& run, const CentralEntry& entry, uint32_t attribut
 Fault open_print_device(ExtractRun& run) {
     const OptionSettings& settings = run.context.settings;
     const char* device = settings.print_device ? settings.print_device.get() : "PRN";
+    // A file the user names is appended to, and made where missing; a link the user
+    // names is followed, as a shell's redirection does.
     bool present = exists(device);
     run.output.reset(new (std::nothrow) FileStream(device, fs::kGenericWrite, 0,
-                                                   present ? fs::kOpenExisting : fs::kCreateAlways,
+                                                   present ? fs::kOpenExisting : fs::kOpenAlways,
                                                    present ? 0 : fs::kAttrNormal));
     if (!output_open(run)) {
         run.output.reset();

@@ -85,6 +85,34 @@ class HostileNames(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertEqual(out.decode().splitlines(keepends=True)[-1], " Extracting: out/last/\n")
 
+    @unittest.skipIf(WINDOWS, "symbolic links of the POSIX file system")
+    def test_links_in_the_destination_are_replaced_not_written_through(self):
+        # Links someone left in the destination, under members' names: one to a file
+        # outside it, one to a file that does not exist yet, one to a folder. Each
+        # member's file is made where its name says; nothing outside changes.
+        a = self.archive(["kept.txt", "missing.txt", "folder.txt"])
+        outside = os.path.join(self.work, "outside")
+        for threads in ("1", "4"):
+            shutil.rmtree(os.path.join(self.work, "out"), ignore_errors=True)
+            shutil.rmtree(outside, ignore_errors=True)
+            os.makedirs(os.path.join(outside, "dir"))
+            os.makedirs(os.path.join(self.work, "out"))
+            with open(os.path.join(outside, "kept.txt"), "wb") as f:
+                f.write(b"outside")
+            for name, target in (("kept.txt", "kept.txt"), ("missing.txt", "missing.txt"), ("folder.txt", "dir")):
+                os.symlink(os.path.join(outside, target), os.path.join(self.work, "out", name))
+            status, out, err = self.run_cli("-overwrite", "--threads=" + threads, "--dest=out", a)
+            self.assertEqual(status, 0, (threads, out, err))
+            for name in ("kept.txt", "missing.txt", "folder.txt"):
+                path = os.path.join(self.work, "out", name)
+                self.assertFalse(os.path.islink(path), (threads, name))
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), b"data", (threads, name))
+            self.assertEqual(sorted(os.listdir(outside)), ["dir", "kept.txt"], threads)
+            self.assertEqual(os.listdir(os.path.join(outside, "dir")), [], threads)
+            with open(os.path.join(outside, "kept.txt"), "rb") as f:
+                self.assertEqual(f.read(), b"outside", threads)
+
     def test_help_shows_one_include_spec(self):
         _, _, err = self.run_cli("--help")
         self.assertIn(b"-INCLUDE=SPEC ", err)

@@ -185,6 +185,20 @@ Handle fs_open(const char* name, uint32_t access, uint32_t /*share*/, uint32_t d
         }
         replaces = errno == EEXIST;
     }
+    // A symbolic link in the file's place is replaced by the new file, not written
+    // through: an extraction makes its files where their names say, never at a link's
+    // target, which may lie anywhere (a link someone left in the destination, or one
+    // whose target does not exist yet, which the create would make).
+    struct stat link;
+    if (replaces && disposition == kCreateAlways && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        int fd = ::unlink(path.c_str()) == 0 ? ::open(path.c_str(), flags | O_EXCL, mode) : -1;
+        if (fd < 0) {
+            posix::set_error_from_errno(errno, path);
+            return kInvalidHandle;
+        }
+        posix::set_error(sys::ERROR_ALREADY_EXISTS_CODE);
+        return fd;
+    }
     // Windows refuses write access to a read-only file whoever asks; root here would be
     // let in, so the file's mode decides, not only the open's result.
     struct stat existing;
