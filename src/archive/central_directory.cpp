@@ -111,7 +111,6 @@ Fault ZipReader::read_end_record() {
 Fault ZipReader::read_central_directory() {
     const DirectoryPlace& place = place_;
     entry_count_ = 0;
-    if (place.count == 0) return Fault();
     if (place.disk != 0 && drive_type_of(drive_path()) == fs::kDriveRemovable) spanned_ = true;
     uint64_t start = place.offset + shift_;
     // Headers take 46 bytes at least: a count that the whole file cannot hold is a lying
@@ -127,8 +126,12 @@ Fault ZipReader::read_central_directory() {
     // small for the headers it counts (7-Zip and Go read those headers too).
     uint64_t room = place.size;
     if (!spanned_ && place.record_at > start && place.record_at - start > room) room = place.record_at - start;
-    if (!spanned_ && place.count * zip::kCentralSize > room) return Fault(ArchiveFault::NoEndRecord);
-    entry_count_ = static_cast<uint32_t>(place.count);
+    // A traditional end record keeps the count in 16 bits, and writers without Zip64
+    // (Java before version 7, among others) store there the low 16 bits of a larger
+    // count, 0 for a multiple of 65,536. The array has room for as many headers as the
+    // directory's bytes could hold; a count that they cannot hold means headers are
+    // missing (found once they are read).
+    entry_count_ = static_cast<uint32_t>(room < UINT32_MAX ? room : UINT32_MAX) / 46u;
     entries_.reset(new (std::nothrow) CentralEntry[entry_count_]);
     if (!entries_) return Fault(ArchiveFault::DirectoryMemory);
 
@@ -153,7 +156,12 @@ Fault ZipReader::read_central_directory() {
         remaining -= size;
     }
     block.reset();
-    if (taken < entry_count_) return Fault(ArchiveFault::NoEndRecord);
+    uint32_t counted = static_cast<uint32_t>(place.count);
+    if (taken < counted) return Fault(ArchiveFault::NoEndRecord);
+    // Headers past the count are members when they make it up to a whole multiple of
+    // 65,536 more; any other surplus is ignored.
+    if ((taken - counted) & 0xFFFF) taken = counted;
+    entry_count_ = taken;
     // The directory as read: its headers may run past a recorded size that is too small.
     ArchivePlace directory{spanned_ ? place.directory_disk : 0u, place.offset};
     if (!bounds_.build(entries_.get(), entry_count_, spanned_, directory, room))
@@ -203,7 +211,7 @@ Fault ZipReader::read_directory_block(uint8_t* block, uint64_t remaining, uint32
 
 // Takes the headers of a block into the entry array; *taken counts the entries so far.
 // Bytes between headers that are not a signature are skipped one at a time; headers
-// beyond the end record's count are ignored.
+// beyond the array are ignored.
 Fault ZipReader::parse_block(const uint8_t* data, uint32_t length, uint32_t* taken, uint64_t* previous_offset) {
     for (uint32_t pos = 0; pos < length && *taken < entry_count_;) {
         if (length - pos < 4 || zip::load_le32(data + pos) != zip::kCentralSignature) {

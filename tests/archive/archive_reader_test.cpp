@@ -244,6 +244,35 @@ TEST_F(ArchiveReader, FewerOrMoreHeadersThanCounted) {
     EXPECT_THAT(names_of(*s), ::testing::ElementsAre("a"));
 }
 
+// Writers without Zip64 store the low 16 bits of a count above 65,535 in the end record:
+// the headers that go on past it by whole multiples of 65,536 are members too; a surplus
+// of any other size is ignored.
+TEST_F(ArchiveReader, CountKeptInSixteenBitsOfALargerDirectory) {
+    struct Case {
+        uint32_t headers;
+        int32_t adjust;  // added to the recorded count, which keeps its low 16 bits
+        uint32_t members;
+    } cases[] = {
+        {70000, 0, 70000},    // recorded 4,464
+        {131073, 0, 131073},  // recorded 1
+        {65537, 0, 65537},    // recorded 1
+        {65536, 0, 65536},    // recorded 0
+        {70000, 1, 4465},     // 65,535 more than recorded
+        {70000, -2, 4462},    // 65,538 more than recorded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.headers) + " headers, count " + std::to_string(c.adjust));
+        ZipBuilder zip;
+        for (uint32_t i = 0; i < c.headers; ++i) zip.add("f" + std::to_string(i), "");
+        zip.entry_count_adjust = c.adjust;
+        auto s = open_session(write("wrapped.zip", zip.build()));
+        ASSERT_EQ(s->entry_count(), c.members);
+        const CentralEntry& last = s->entries()[c.members - 1];
+        EXPECT_EQ(std::string(last.name(), last.name_length()), "f" + std::to_string(c.members - 1));
+        set_archive_session(nullptr);
+    }
+}
+
 TEST_F(ArchiveReader, LengthsRunningPastTheDirectoryAreDamaged) {
     ZipBuilder zip;
     zip.add("name.txt", "1");
