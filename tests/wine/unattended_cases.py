@@ -197,6 +197,19 @@ class SilentChecks(UnattendedTest):
                 self.assertEqual(lines[verified[0] + 1], "QV Publisher Ltd.")
                 self.assertEqual(details.decode() in lines, bool(details))
 
+    def test_program_whose_path_is_long_in_utf8(self):
+        # About 115 UTF-16 units, a path Windows takes everywhere, but 275 bytes in
+        # UTF-8: the program still opens its own file.
+        sfx = self.make_sfx(self.tree("sample", {"a.txt": b"alpha\r\n"}))
+        folder = self.path("\u9577" * 80)
+        os.makedirs(folder)
+        program = os.path.join(folder, "setup.exe")
+        os.rename(sfx, program)
+        status, output = self.run_sfx(program, "/silent", "/test")
+        self.assertEqual(status, 0, output)
+        self.assertIn("Testing: a.txt  OK", output)
+
+
 class SilentPasswordAndLog(UnattendedTest):
     """The password from a file's first line; a wrong one skips the member with a warning.
     The log holds, in UTF-8 and appended, the lines qvsfx-cli would print."""

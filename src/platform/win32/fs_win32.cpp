@@ -222,12 +222,20 @@ int fs_rename(const char* from, const char* to) {
 // A program file runs by its name; there are no permission bits to set.
 int fs_make_executable(const char*) { return 0; }
 
+// A path of up to 259 UTF-16 units may take three times as many bytes in UTF-8 (most
+// scripts outside Europe): one that may not have fitted whole is taken in its short
+// form, which the file system keeps for every long name, else the name is refused
+// rather than cut.
 uint32_t fs_module_file_name(char* buffer, uint32_t capacity) {
     wchar_t name[kPathMax];
     DWORD n = GetModuleFileNameW(nullptr, name, kPathMax);
     if (n == 0 || n >= kPathMax) return 0;
     size_t length = to_utf8(buffer, capacity, name);
-    return length + 1 >= capacity ? 0 : static_cast<uint32_t>(length);
+    if (length + 4 > capacity) {
+        GetShortPathNameW(name, name, kPathMax);  // in place: a short form is never longer
+        length = to_utf8(buffer, capacity, name);
+    }
+    return length + 4 > capacity ? 0 : static_cast<uint32_t>(length);
 }
 
 uint32_t fs_temp_path(char* buffer, uint32_t capacity) {
