@@ -186,6 +186,23 @@ TEST(FileSystemTest, FullPathAndCurrentDirectory) {
     EXPECT_EQ(fs::fs_set_cwd("no-such-directory"), 1);
 }
 
+// A current folder whose name takes more than a path buffer in UTF-8 (four levels of 30
+// Chinese characters: 90 bytes each, a few dozen UTF-16 units) is refused, not cut.
+TEST(FileSystemTest, CurrentDirectoryTooLongForAPathBuffer) {
+    test::TempDir dir(true);
+    char start[fs::kPathMax];
+    ASSERT_EQ(fs::fs_get_cwd(start), 0);
+    std::string level;
+    for (int i = 0; i < 30; ++i) level += "\u65e5";
+    for (int depth = 0; depth < 4; ++depth) {
+        ASSERT_EQ(fs::fs_make_dir(level.c_str()), 0);
+        ASSERT_EQ(fs::fs_set_cwd(level.c_str()), 0);
+    }
+    char cwd[fs::kPathMax];
+    EXPECT_EQ(fs::fs_get_cwd(cwd), 1) << cwd;
+    ASSERT_EQ(fs::fs_set_cwd(start), 0);
+}
+
 TEST(NameText, Cp437BecomesUtf8AndUtf8IsChecked) {
     const uint8_t oem[] = {0x84, 0x82, 0x80, 0x9C, 0xC4, 0xB3, 0xDA, 0xE0, 0xFF, 'a'};
     char out[3 * sizeof oem];

@@ -365,6 +365,12 @@ int fs_get_cwd(char* buffer) {
         posix::set_error_from_errno(errno);
         return 1;
     }
+    // A folder whose name does not fit a path buffer is refused, as GetCurrentDirectory
+    // refuses a buffer too small: a cut name is another folder, or none.
+    if (std::strlen(raw) >= kPathMax) {
+        posix::set_error(sys::ERROR_FILENAME_EXCED_RANGE_CODE);
+        return 1;
+    }
     posix::to_engine_name(buffer, kPathMax, raw);
     return 0;
 }

@@ -139,7 +139,15 @@ char* fs_short_path(char* buffer, const char* long_name, uint32_t capacity) {
 int fs_get_cwd(char* buffer) {
     wchar_t cwd[kPathMax];
     DWORD n = GetCurrentDirectoryW(kPathMax, cwd);
-    return n == 0 || n >= kPathMax || to_utf8(buffer, kPathMax, cwd) == 0 ? 1 : 0;
+    if (n == 0 || n >= kPathMax) return 1;
+    // A name whose UTF-8 form does not fit (with its terminator) is refused, not cut: a
+    // cut name is another folder, or none.
+    int whole = WideCharToMultiByte(CP_UTF8, 0, cwd, -1, nullptr, 0, nullptr, nullptr);
+    if (whole <= 0 || whole > static_cast<int>(kPathMax)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 1;
+    }
+    return to_utf8(buffer, kPathMax, cwd) == 0 ? 1 : 0;
 }
 
 int fs_set_cwd(const char* path) { return SetCurrentDirectoryW(WideText(path)) ? 0 : 1; }
