@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "extract/archive_session.h"
 #include "archive/file_stream.h"
@@ -227,6 +228,38 @@ TEST(NameText, Utf8NamesReachTheDiskAsTheyAre) {
     ASSERT_NE(h, fs::kInvalidHandle);
     EXPECT_STREQ(info.name, "\u65e5\u672c.txt");
     fs::fs_find_close(h);
+}
+
+// Names here may hold "*" and "?", which a lookup takes as a pattern: a file of the
+// pattern's own name is found first, then every other match, each once.
+TEST(FileSystemTest, LookupOfANameHoldingWildcardsFindsThatFileFirst) {
+    test::TempDir dir;
+    for (const char* name : {"whatA.zip", "what?.zip", "whatZ.zip", "*"}) test::write_file(dir.file(name), name);
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> first_then_rest;
+    } cases[] = {
+        {"what?.zip", {"what?.zip", "whatA.zip", "whatZ.zip"}},
+        {"*", {"*", ".", "..", "whatA.zip", "what?.zip", "whatZ.zip"}},  // the folder's own entries too, as on Windows
+        {"what*.zip", {"", "whatA.zip", "what?.zip", "whatZ.zip"}},  // no file of that name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        fs::FileInfo info;
+        fs::Handle h = fs::fs_find_first(dir.file(c.pattern).c_str(), &info);
+        ASSERT_NE(h, fs::kInvalidHandle);
+        std::vector<std::string> found{info.name};
+        while (fs::fs_find_next(h, &info) == 0) found.emplace_back(info.name);
+        fs::fs_find_close(h);
+        std::vector<std::string> rest(c.first_then_rest.begin() + 1, c.first_then_rest.end());
+        if (c.first_then_rest[0].empty()) {
+            EXPECT_THAT(found, ::testing::UnorderedElementsAreArray(rest));
+        } else {
+            EXPECT_EQ(found[0], c.first_then_rest[0]);
+            EXPECT_THAT(std::vector<std::string>(found.begin() + 1, found.end()),
+                        ::testing::UnorderedElementsAreArray(rest));
+        }
+    }
 }
 
 struct RemovableDrives : fs::VolumeProvider {

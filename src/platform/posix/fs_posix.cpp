@@ -87,6 +87,7 @@ struct Search {
     DIR* dir = nullptr;
     std::string dir_path;  // with trailing "/" unless empty
     std::string pattern;   // UTF-8
+    std::string taken;     // a file of the pattern's own name, reported first
     ~Search() {
         if (dir) ::closedir(dir);
     }
@@ -96,7 +97,7 @@ struct Search {
 bool next_match(Search* s, fs::FileInfo* info) {
     if (!s->dir) return false;
     while (dirent* e = ::readdir(s->dir)) {
-        if (!wildcard_match(s->pattern.c_str(), e->d_name)) continue;
+        if (!wildcard_match(s->pattern.c_str(), e->d_name) || s->taken == e->d_name) continue;
         struct stat st;
         std::string full = s->dir_path + e->d_name;
         if (::stat(full.c_str(), &st) != 0) continue;
@@ -394,22 +395,30 @@ Handle fs_find_first(const char* pattern, FileInfo* info) {
         return kInvalidHandle;
     }
     auto search = std::make_unique<Search>();
-    if (leaf.find_first_of("*?") == std::string::npos) {
-        // A plain name: the exact file first, then a match without regard to case, as
-        // the names of Windows file systems compare.
-        struct stat st;
-        if (::stat(path.c_str(), &st) == 0) {
-            fill_info(info, st, leaf.c_str());
-            return reinterpret_cast<Handle>(search.release());
-        }
+    // A plain name: the exact file first, then a match without regard to case, as the
+    // names of Windows file systems compare. A name with "*" or "?" is a pattern, as
+    // Windows (whose names cannot hold them) takes it; but here a file may have that
+    // very name, and it comes first, then the other matches: the name that a user
+    // gives is the file that opens.
+    struct stat st;
+    bool exact = ::stat(path.c_str(), &st) == 0;
+    bool pattern_name = leaf.find_first_of("*?") != std::string::npos;
+    if (exact && !pattern_name) {
+        fill_info(info, st, leaf.c_str());
+        return reinterpret_cast<Handle>(search.release());
     }
     search->dir = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!search->dir) {
+    if (!search->dir && !exact) {
         posix::set_error_from_errno(errno, path);
         return kInvalidHandle;
     }
     search->dir_path = dir;
     search->pattern = leaf;
+    if (exact) {
+        search->taken = leaf;
+        fill_info(info, st, leaf.c_str());
+        return reinterpret_cast<Handle>(search.release());
+    }
     FileInfo found;
     if (!next_match(search.get(), &found)) {
         posix::set_error(sys::ERROR_FILE_NOT_FOUND_CODE);
