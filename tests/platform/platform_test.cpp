@@ -78,9 +78,13 @@ TEST(FileSystemTest, CreateAlwaysReplacesOrRefuses) {
             FileStream w(c.path.c_str(), fs::kGenericWrite, 0, fs::kCreateAlways, fs::kAttrNormal, 0, false);
             EXPECT_EQ(w.is_open() != 0, c.opens);
             uint32_t done = 0;
-            if (w.is_open()) EXPECT_EQ(w.write("new", 3, &done), 0);
+            if (w.is_open()) {
+                EXPECT_EQ(w.write("new", 3, &done), 0);
+            }
         }
-        if (c.content_after) EXPECT_EQ(test::read_file(c.path), c.content_after);
+        if (c.content_after) {
+            EXPECT_EQ(test::read_file(c.path), c.content_after);
+        }
     }
     // Created read-only: the next open for writing is refused until the attribute goes.
     const std::string made_locked = dir.file("made-locked.txt");
