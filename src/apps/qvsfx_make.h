@@ -159,7 +159,7 @@ struct OutputGuard {
     fs::FileIdentity identity;
 };
 // Refuses (false, with a message) an output that is a folder or one of the named inputs
-// (the .zip, the stub, the password or comment file).
+// (the .zip, the stub, the password or comment file, the icon or manifest).
 bool guard_output(const Settings& settings, OutputGuard* guard);
 
 // One file or folder of a packed folder.

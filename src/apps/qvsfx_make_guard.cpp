@@ -1,5 +1,6 @@
 // The output never replaces an input: not the .zip taken, not the stub, not the password
-// or comment file, not a file of the packed folder (the walk checks those against the
+// or comment file, not the icon or manifest put into the stub, not a file of the packed
+// folder (the walk checks those against the
 // identity found here). Two names are the same file when their identities are equal,
 // which also catches hard links, symbolic links and names that differ only in case on
 // Windows.
@@ -31,7 +32,9 @@ bool guard_output(const Settings& s, OutputGuard* guard) {
     const Named inputs[] = {{"the input", s.input},
                             {"the stub", s.stub},
                             {"the password file", s.password_file},
-                            {"the comment file", s.comment_file}};
+                            {"the comment file", s.comment_file},
+                            {"the icon", s.edits.icon},
+                            {"the manifest", s.edits.manifest}};
     for (const Named& input : inputs)
         if (same_file(*guard, input.path))
             return fail("the output %s is %s %s; write the self-extractor to another file", s.output.c_str(),

@@ -584,7 +584,9 @@ TEST_F(MakeRoundTrip, OutputInsideThePackedFolderIsNotPackedIntoItself) {
 
 struct InputCase {
     const char* what;
-    const char* args;    // in a folder with src/, io/, input.zip, pw.txt, note.txt, own-stub.bin and links
+    // in a folder with src/, io/, input.zip, pw.txt, note.txt, own-stub.bin, program.exe (a
+    // Windows program), app.ico, app.manifest and links
+    const char* args;
     const char* victim;  // the input that must stay as it was
     const char* message;
 };
@@ -600,6 +602,12 @@ TEST_P(OutputNeverReplacesAnInput, RefusedAndTheInputKept) {
                  "echo Sesame > pw.txt && echo note > note.txt && ln src/numbers.txt hard-link.exe && "
                  "ln -s input.zip soft-link.exe && head -c 20000 /dev/zero > own-stub.bin"),
               0);
+    // The resource inputs are taken only with a Windows stub, so that one is a program.
+    test::write_file(dir.file("program.exe"), one_section_program(0x1000, 0x200));
+    test::write_file(dir.file("app.ico"), ico_file(1, {{kGoodImage, 0}}));
+    test::write_file(dir.file("app.manifest"),
+                     "<assembly><trustInfo><security><requestedPrivileges>"
+                     "<requestedExecutionLevel level=\"asInvoker\"/></requestedPrivileges></security></trustInfo></assembly>");
     std::string before = test::read_file(dir.file(k.victim));
     EXPECT_EQ(sh(sq(make_) + " " + k.args), 1) << k.what << ": " << err_;
     EXPECT_THAT(err_, ::testing::HasSubstr(k.message)) << k.what;
@@ -625,6 +633,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "is the password file pw.txt"},
         InputCase{"the comment file", "--stub own-stub.bin --comment @note.txt -o note.txt src", "note.txt",
                   "is the comment file note.txt"},
+        InputCase{"the icon", "--stub program.exe --icon app.ico -o app.ico src", "app.ico", "is the icon app.ico"},
+        InputCase{"the manifest", "--stub program.exe --manifest app.manifest -o app.manifest src", "app.manifest",
+                  "is the manifest app.manifest"},
         InputCase{"a folder", "--stub own-stub.bin -o io src", "io/keep.txt", "the output io is a folder"}));
 
 // Links to folders: skipped and named by default; followed with --follow-links, except
