@@ -161,6 +161,14 @@ int small_number(const std::string& v, int low, int high) {
     return n >= low && n <= high ? n : -1;
 }
 
+// The value of an option that names a file. An empty one would read as the option's
+// absence (no encryption, the default stub, no icon), so it is refused.
+bool file_value(const char* option, std::string* field, const std::string& v) {
+    if (v.empty()) return usage_error("--%s takes a file name, not an empty value", option);
+    *field = v;
+    return true;
+}
+
 bool apply_level(Settings& s, Collected&, const std::string& v) {
     int n = small_number(v, 0, 12);
     if (n > kMaxLevel) return usage_error("--level %d needs libdeflate, which this build of qvsfx-make lacks", n);
@@ -230,13 +238,14 @@ bool apply_epoch(Settings& s, const char* what, const std::string& v) {
 }
 
 const OptionRow kOptions[] = {
-    {"output", 'o', Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.output = v; return true; }},
-    {"stub", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.stub = v; return true; }},
+    {"output", 'o', Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { return file_value("output", &s.output, v); }},
+    {"stub", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { return file_value("stub", &s.stub, v); }},
     {"level", 'l', Takes::Value, apply_level},
     {"threads", 'j', Takes::Value, apply_threads},
     {"password", 0, Takes::Nothing, apply_password},
     {"password-file", 0, Takes::Value,
-     [](Settings& s, Collected&, const std::string& v) { s.password_file = v; return true; }},
+     [](Settings& s, Collected&, const std::string& v) { return file_value("password-file", &s.password_file, v); }},
     {"quiet", 'q', Takes::Nothing, [](Settings& s, Collected&, const std::string&) { return s.quiet = true; }},
     {"comment", 0, Takes::Value, apply_comment},
     {"dest", 0, Takes::Value, [](Settings&, Collected& c, const std::string& v) { c.dest = v; return true; }},
@@ -274,7 +283,8 @@ const OptionRow kOptions[] = {
      [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_CREATE_GROUPS); }},
     {"register-extensions", 0, Takes::Nothing,
      [](Settings&, Collected& c, const std::string&) { return set_flag(c, SFX_REGISTER_EXTENSIONS); }},
-    {"icon", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.edits.icon = v; return true; }},
+    {"icon", 0, Takes::Value,
+     [](Settings& s, Collected&, const std::string& v) { return file_value("icon", &s.edits.icon, v); }},
     {"version-info", 0, Takes::Value, apply_version_info},
     {"product-version", 0, Takes::Value,
      [](Settings& s, Collected&, const std::string& v) { s.edits.product_version = v; return true; }},
@@ -282,10 +292,10 @@ const OptionRow kOptions[] = {
      [](Settings& s, Collected&, const std::string& v) { s.edits.file_version = v; return true; }},
     {"elevate", 0, Takes::Nothing, [](Settings& s, Collected&, const std::string&) { return s.edits.elevate = true; }},
     {"manifest", 0, Takes::Value,
-     [](Settings& s, Collected&, const std::string& v) { s.edits.manifest = v; return true; }},
+     [](Settings& s, Collected&, const std::string& v) { return file_value("manifest", &s.edits.manifest, v); }},
     {"source-date-epoch", 0, Takes::Value,
      [](Settings& s, Collected&, const std::string& v) { return apply_epoch(s, "--source-date-epoch", v); }},
-    {"info", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { s.info = v; return true; }},
+    {"info", 0, Takes::Value, [](Settings& s, Collected&, const std::string& v) { return file_value("info", &s.info, v); }},
 };
 
 const OptionRow* find_long(const std::string& name) {

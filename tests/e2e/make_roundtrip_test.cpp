@@ -472,6 +472,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"no such input", "-o out.exe missing", 1, "cannot find missing"},
         ErrorCase{"unknown option", "-o out.exe --shiny src", 2, "unknown option '--shiny'"},
         ErrorCase{"no output", "src", 2, "no output given"},
+        // An empty file name is not the option's absence: no silent plain archive, no
+        // default stub in place of the one asked for.
+        ErrorCase{"empty password file name", "-o out.exe --password-file '' src", 2,
+                  "--password-file takes a file name, not an empty value"},
+        ErrorCase{"empty stub name", "-o out.exe --stub= src", 2, "--stub takes a file name"},
+        ErrorCase{"empty icon name", "-o out.exe --icon '' src", 2, "--icon takes a file name"},
+        ErrorCase{"empty manifest name", "-o out.exe --manifest= src", 2, "--manifest takes a file name"},
+        ErrorCase{"empty output name", "-o '' src", 2, "--output takes a file name"},
         ErrorCase{"caption too long", "-o out.exe --caption " + std::string(261, 'c') + " src", 2,
                   "the self-extractor keeps 260"},
         ErrorCase{"bar in a group field", "-o out.exe --group 'A|B' --group-command x src", 2, "separates fields"},
