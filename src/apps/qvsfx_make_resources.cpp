@@ -110,6 +110,10 @@ bool load_inputs(const StubEdits& e, Inputs* in) {
             v.strings.emplace_back("FileVersion", std::u16string(file.begin(), file.end()));
         if (!product.empty()) version::parse_numbers(product, &v.product_version);
         if (!file.empty()) version::parse_numbers(file, &v.file_version);
+        size_t size = version::build_version_resource(v).size();
+        if (size > version::kResourceMax)
+            return fail("the version texts take %u bytes in the version resource, which holds %u",
+                        static_cast<unsigned>(size), static_cast<unsigned>(version::kResourceMax));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 // Every block of it is: its length, the length of its value, its type (1: text, 0:
 // binary), its key in UTF-16 with a terminator, padding to 4 bytes, the value, padding
 // to 4 bytes, then its child blocks.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -36,7 +37,10 @@ struct Info {
     Numbers product_version;
 };
 
-// The resource's bytes.
+// Every block's length is a 16-bit field, the whole resource's too: texts that make it
+// longer cannot be written.
+constexpr size_t kResourceMax = 0xFFFF;
+// The resource's bytes (longer than kResourceMax when the texts do not fit).
 std::string build_version_resource(const Info& info);
 // What a version resource holds: the fixed numbers and the strings of its first string
 // table, as UTF-8 (non-ASCII characters as "?"); false when it is damaged.

@@ -577,6 +577,34 @@ TEST_F(MakeRoundTrip, StubSectionsLeaveRoomForTheResources) {
     }
 }
 
+// The version resource's blocks have 16-bit lengths: texts that would take more than
+// 65,535 bytes are refused with no output, not written as a resource that Windows and
+// --info read as damaged. Texts just short of that are written and read back whole.
+TEST_F(MakeRoundTrip, VersionTextsBeyondTheResourceLengthAreRefused) {
+    make_source("src");
+    test::write_file(dir.file("program.exe"), one_section_program(0x1000, 0x200));
+    struct Case {
+        const char* what;
+        size_t characters;  // of the Comments text; UTF-16 in the resource, two bytes each
+        int status;
+    } cases[] = {{"a long text that fits", 32000, 0}, {"a text past the length fields", 40000, 1}};
+    for (const Case& k : cases) {
+        test::write_file(dir.file("out.exe"), "previous\n");
+        std::string comments(k.characters, 'c');
+        EXPECT_EQ(sh(sq(make_) + " --stub program.exe --version-info Comments=" + comments + " -o out.exe src"),
+                  k.status)
+            << k.what << ": " << err_;
+        if (k.status != 0) {
+            EXPECT_THAT(err_, ::testing::HasSubstr("which holds 65535")) << k.what;
+            EXPECT_TRUE(test::read_file(dir.file("out.exe")) == "previous\n") << k.what << ": the output was replaced";
+            continue;
+        }
+        ASSERT_EQ(sh(sq(make_) + " --info out.exe"), 0) << err_;
+        EXPECT_THAT(out_, ::testing::Not(::testing::HasSubstr("Version: damaged"))) << k.what;
+        EXPECT_THAT(out_, ::testing::HasSubstr("  Comments: " + comments + "\n")) << k.what;
+    }
+}
+
 TEST_F(MakeRoundTrip, OutputInsideThePackedFolderIsNotPackedIntoItself) {
     make_source("src");
     ASSERT_EQ(make("-o src/setup.exe src"), 0) << err_;
