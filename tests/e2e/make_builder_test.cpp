@@ -199,6 +199,33 @@ TEST_F(Builder, MembersComeInAStableOrderWithDirectoriesBeforeTheirContents) {
     EXPECT_THAT(order, ::testing::ElementsAre("C.txt", "a/", "a/b/", "a/b/c.txt", "a/z.txt", "a.txt", "b.txt"));
 }
 
+// A folder's time is the newest of the files below it, wherever the walk lists them:
+// what --follow-links reaches comes after every real folder, so "a/l/" and its file
+// follow "b/" here, and still count for "a/". A folder with no file below it takes the
+// first DOS day, or the clamp.
+TEST(SettleStamps, FolderTakesTheNewestFileBelowItWhereverTheWalkListsIt) {
+    constexpr uint32_t k2001 = (21u << 9 | 1 << 5 | 1) << 16, k2015 = (35u << 9 | 5 << 5 | 5) << 16;
+    constexpr uint32_t kFirstDay = (1u << 5 | 1) << 16;
+    struct Row {
+        const char* name;
+        uint32_t stamp;
+        uint32_t settled;
+    } rows[] = {{"a/", 0, k2015},           {"a/old.txt", k2001, k2001}, {"a/empty/", 0, kFirstDay},
+                {"b/", 0, k2001},           {"b/x.txt", k2001, k2001},   {"a/l/", 0, k2015},
+                {"a/l/new.txt", k2015, k2015}, {"top.txt", k2001, k2001}};
+    make::FolderWalk walk;
+    for (const Row& r : rows) {
+        make::FolderEntry e;
+        e.name = r.name;
+        e.directory = e.name.back() == '/';
+        e.dos_stamp = e.directory ? 0x12345678u : r.stamp;  // a folder's own time never counts
+        walk.entries.push_back(e);
+    }
+    make::settle_stamps(&walk, -1);
+    for (size_t i = 0; i < walk.entries.size(); ++i)
+        EXPECT_EQ(walk.entries[i].dos_stamp, rows[i].settled) << rows[i].name;
+}
+
 // The subdirectory option: by the input unless chosen (a .zip gets it always; the
 // self-extractor ignores it for an archive without directories).
 struct DirectoriesCase {
