@@ -118,6 +118,9 @@ struct Collected {
     std::vector<std::string> extensions;
     uint16_t flags = 0;
     bool password_option = false;
+    // What a refused option ends with: a usage error, or a failure (a file that names no
+    // readable file, like the comment file).
+    int refused_status = kExitUsage;
 };
 
 int usage(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -192,11 +195,15 @@ bool apply_overwrite(Settings&, Collected& c, const std::string& v) {
     return usage_error("--overwrite takes prompt, always or never, not '%s'", v.c_str());
 }
 
-bool apply_comment(Settings& s, Collected&, const std::string& v) {
+bool apply_comment(Settings& s, Collected& c, const std::string& v) {
     s.comment_given = true;
     if (!v.empty() && v[0] == '@') {
         s.comment_file = v.substr(1);
-        if (!read_whole_file(s.comment_file, &s.comment)) return fail("cannot read the comment file %s", v.c_str() + 1);
+        if (s.comment_file.empty()) return usage_error("--comment @FILE takes a file name after \"@\"");
+        if (!read_whole_file(s.comment_file, &s.comment)) {
+            c.refused_status = kExitFailed;
+            return fail("cannot read the comment file %s", v.c_str() + 1);
+        }
     } else if (!to_program_text(v, &s.comment)) {
         return usage_error("the comment is not valid UTF-8");
     }
@@ -441,7 +448,7 @@ int parse_command_line(int argc, char** argv, Settings& s) {
             if (i + 1 >= argc) return usage("--%s needs a value", row->long_name);
             value = argv[++i];
         }
-        if (!row->apply(s, c, value)) return kExitUsage;
+        if (!row->apply(s, c, value)) return c.refused_status;
     }
     if (!s.info.empty()) {
         if (!inputs.empty() || !s.output.empty()) return usage("--info FILE takes no input and no output");

@@ -488,6 +488,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "a .zip input is taken as it is"},
         ErrorCase{"stub too large", "-o out.exe --stub big.bin src", 1, "first 300000 bytes"},
         ErrorCase{"stub missing", "-o out.exe --stub nothing.exe src", 1, "cannot read the stub nothing.exe"},
+        // A file that cannot be read is a failure, as for the password file and the icon.
+        ErrorCase{"comment file missing", "-o out.exe --comment @nothing.txt src", 1,
+                  "cannot read the comment file nothing.txt"},
+        ErrorCase{"password file missing", "-o out.exe --password-file nothing.txt src", 1,
+                  "cannot read the password file nothing.txt"},
+        ErrorCase{"comment file not named", "-o out.exe --comment @ src", 2, "--comment @FILE takes a file name"},
         ErrorCase{"damaged zip", "-o out.exe damaged.zip", 1, "damaged"},
         ErrorCase{"not a zip", "-o out.exe big.bin", 1, "not a ZIP archive"},
         ErrorCase{"output in a missing folder", "-o nowhere/out.exe src", 1, "cannot create a file in nowhere"},
