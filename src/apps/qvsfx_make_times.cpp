@@ -33,6 +33,10 @@ void settle_stamps(FolderWalk* walk, int64_t source_date_epoch) {
         }
     for (FolderEntry& e : entries) {
         if (e.directory) continue;
+        // A time that no DOS stamp holds (before 1980, as files with a time of 0 or 1
+        // since 1970 have, or past 2107) comes from the walk as 0, which readers take for
+        // month 0, day 0 and extract as a day of 1979: the first DOS day stands for it.
+        if (e.dos_stamp == 0) e.dos_stamp = kFirstDosDay;
         if (newest && e.dos_stamp > newest) e.dos_stamp = newest;
         for (size_t cut = e.name.rfind('/'); cut != std::string::npos && cut > 0; cut = e.name.rfind('/', cut - 1)) {
             auto folder = folders.find(e.name.substr(0, cut + 1));

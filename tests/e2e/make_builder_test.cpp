@@ -202,7 +202,8 @@ TEST_F(Builder, MembersComeInAStableOrderWithDirectoriesBeforeTheirContents) {
 // A folder's time is the newest of the files below it, wherever the walk lists them:
 // what --follow-links reaches comes after every real folder, so "a/l/" and its file
 // follow "b/" here, and still count for "a/". A folder with no file below it takes the
-// first DOS day, or the clamp.
+// first DOS day, or the clamp; so does a file whose time no DOS stamp holds (the walk
+// gives 0 for it).
 TEST(SettleStamps, FolderTakesTheNewestFileBelowItWhereverTheWalkListsIt) {
     constexpr uint32_t k2001 = (21u << 9 | 1 << 5 | 1) << 16, k2015 = (35u << 9 | 5 << 5 | 5) << 16;
     constexpr uint32_t kFirstDay = (1u << 5 | 1) << 16;
@@ -212,7 +213,8 @@ TEST(SettleStamps, FolderTakesTheNewestFileBelowItWhereverTheWalkListsIt) {
         uint32_t settled;
     } rows[] = {{"a/", 0, k2015},           {"a/old.txt", k2001, k2001}, {"a/empty/", 0, kFirstDay},
                 {"b/", 0, k2001},           {"b/x.txt", k2001, k2001},   {"a/l/", 0, k2015},
-                {"a/l/new.txt", k2015, k2015}, {"top.txt", k2001, k2001}};
+                {"a/l/new.txt", k2015, k2015}, {"top.txt", k2001, k2001}, {"c/", 0, kFirstDay},
+                {"c/from-1970.txt", 0, kFirstDay}};
     make::FolderWalk walk;
     for (const Row& r : rows) {
         make::FolderEntry e;

@@ -888,6 +888,22 @@ TEST_F(MakeRoundTrip, SameFolderGivesTheSameBytes) {
     EXPECT_THAT(out_, ::testing::HasSubstr("19800101.000000 empty-dir/"));
 }
 
+// A file time before 1980 (here the first second of 1970, as trees built for
+// reproducibility often have) has no DOS stamp: the member takes 1980-01-01, never the
+// stamp 0 that unzip shows as 1980-00-00 and every extractor turns into a day of 1979.
+TEST_F(MakeRoundTrip, TimesBefore1980BecomeTheFirstDosDay) {
+    ASSERT_EQ(sh("mkdir early && echo x > early/old.txt && touch -d @1 early/old.txt early"), 0);
+    ASSERT_EQ(sh("TZ=UTC " + sq(make_) + " " + stub_option_ + "-o early.exe early"), 0) << err_;
+    ASSERT_EQ(sh("TZ=UTC zipinfo -T early.exe"), 0) << err_;
+    EXPECT_THAT(out_, ::testing::HasSubstr("19800101.000000 old.txt")) << out_;
+    sfs::create_directory(dir.file("out"));
+    ASSERT_EQ(sh("cd out && TZ=UTC " + cli_extract_command(dir.file("early.exe")) +
+                 " && TZ=UTC date -r old.txt +%Y-%m-%d"),
+              0)
+        << err_;
+    EXPECT_THAT(out_, ::testing::HasSubstr("1980-01-01")) << out_;
+}
+
 TEST_F(MakeRoundTrip, SourceDateEpochClampsNewerTimes) {
     make_source("src");
     ASSERT_EQ(sh("touch -d '1999-12-31 23:59:58' src/numbers.txt"), 0);
