@@ -78,8 +78,16 @@ private:
         FolderEntry e;
         e.path = dir + "/" + f.name;
         e.name = prefix + f.name;
-        if (e.path.size() >= fs::kPathMax) return fail("the name %s is longer than Windows takes", e.path.c_str());
         e.directory = (f.attributes & fs::kAttrDirectory) != 0;
+        // A member name as long as a Windows path (a folder's with its "/") can never be
+        // extracted. On Windows the file's own path must fit one as well, or the system
+        // would not open it; elsewhere the folder may lie as deep as it likes.
+#ifdef _WIN32
+        size_t limited = e.path.size();
+#else
+        size_t limited = e.name.size() + (e.directory ? 1 : 0);
+#endif
+        if (limited >= fs::kPathMax) return fail("the name %s is longer than Windows takes", e.path.c_str());
         e.dos_stamp = f.modified;
         e.attributes = f.attributes & kKeptAttributes;
         e.size = e.directory ? 0 : static_cast<uint64_t>(f.size_high) << 32 | f.size;

@@ -888,6 +888,28 @@ TEST_F(MakeRoundTrip, SameFolderGivesTheSameBytes) {
     EXPECT_THAT(out_, ::testing::HasSubstr("19800101.000000 empty-dir/"));
 }
 
+// The 259-byte limit is the member name's, which the self-extractor makes below its
+// destination: a folder packed from deep down, given by its full path, is taken; a
+// name of 260 bytes is refused with no output.
+TEST_F(MakeRoundTrip, DeepFolderPacksAndOnlyOverLongNamesAreRefused) {
+    std::string deep = dir.file(std::string(120, 'p') + "/" + std::string(120, 'q'));
+    ASSERT_EQ(sh("mkdir -p " + sq(deep + "/pkg/sub") + " && echo hi > " + sq(deep + "/pkg/sub/readme.txt")), 0);
+    ASSERT_GE(deep.size() + 19, 260u) << "the folder is not deep enough";
+    ASSERT_EQ(make("-o deep.exe " + sq(deep + "/pkg")), 0) << err_;
+    ASSERT_EQ(sh("unzip -Z1 deep.exe"), 0) << err_;
+    EXPECT_EQ(out_, "sub/\nsub/readme.txt\n");
+    std::string longest = std::string(200, 'd') + "/" + std::string(58, 'f');  // 259 bytes
+    ASSERT_EQ(sh("mkdir -p names/" + std::string(200, 'd') + " && echo a > names/" + longest), 0);
+    EXPECT_EQ(make("-o names.exe names"), 0) << err_;
+    // One byte more, for a file, or for a folder with its "/".
+    for (const std::string& longer : {"echo b > names/" + longest + "g", "mkdir names/" + longest.substr(0, 200) + "/" +
+                                                                       std::string(58, 'e')}) {
+        ASSERT_EQ(sh("rm -rf names && mkdir -p names/" + std::string(200, 'd') + " && " + longer), 0);
+        EXPECT_EQ(make("-o names.exe names"), 1) << longer;
+        EXPECT_THAT(err_, ::testing::HasSubstr("is longer than Windows takes")) << longer;
+    }
+}
+
 // A file time before 1980 (here the first second of 1970, as trees built for
 // reproducibility often have) has no DOS stamp: the member takes 1980-01-01, never the
 // stamp 0 that unzip shows as 1980-00-00 and every extractor turns into a day of 1979.
