@@ -39,6 +39,12 @@ bool from_file(const std::string& path, std::string* password) {
     if (!read_whole_file(path, &bytes)) return fail("cannot read the password file %s", path.c_str());
     std::string line = bytes.substr(0, bytes.find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // An editor's UTF-8 byte-order mark would be the password's first three bytes, which
+    // nobody types at the self-extractor's prompt.
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+        return fail("the password file %s begins with a UTF-8 byte-order mark, which would be part of the "
+                    "password; save it without one",
+                    path.c_str());
     if (!to_program_text(line, password)) return fail("the password is not valid UTF-8");
     return true;
 }

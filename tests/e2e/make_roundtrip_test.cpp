@@ -456,7 +456,8 @@ TEST_P(MakeErrors, ExitWithAMessageAndLeaveTheOutputAlone) {
     make_source("src");
     ASSERT_EQ(sh("cd src && zip -qr ../input.zip . && cd .. && cp input.zip damaged.zip && "
                  "printf 'XX' | dd of=damaged.zip bs=1 seek=0 conv=notrunc 2>/dev/null && "
-                 "head -c 400000 /dev/zero > big.bin && echo previous > out.exe"),
+                 "head -c 400000 /dev/zero > big.bin && echo previous > out.exe && "
+                 "printf '\\357\\273\\277Sesame\\r\\n' > bom-pw.txt"),
               0);
     if (!k.icon.empty()) test::write_file(dir.file("bad.ico"), k.icon);
     EXPECT_EQ(sh(std::string(k.environment) + " " + sq(make_) + " " + stub_option_ + k.args), k.status)
@@ -493,6 +494,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot read the comment file nothing.txt"},
         ErrorCase{"password file missing", "-o out.exe --password-file nothing.txt src", 1,
                   "cannot read the password file nothing.txt"},
+        // Sesame is what the publisher sees and the user types; the mark would be in the keys.
+        ErrorCase{"password file with a byte-order mark", "-o out.exe --password-file bom-pw.txt src", 1,
+                  "begins with a UTF-8 byte-order mark"},
         ErrorCase{"comment file not named", "-o out.exe --comment @ src", 2, "--comment @FILE takes a file name"},
         ErrorCase{"damaged zip", "-o out.exe damaged.zip", 1, "damaged"},
         ErrorCase{"not a zip", "-o out.exe big.bin", 1, "not a ZIP archive"},
