@@ -169,17 +169,20 @@ bool write_front(Output& out, const Settings& settings, uint32_t* archive_start,
         return fail("the stub %s has %u bytes; a self-extractor finds its configuration only in its first "
                     "%u bytes (strip the stub's symbols: strip, or i686-w64-mingw32-strip)",
                     stub_path.c_str(), static_cast<unsigned>(stub.size()), sfxblock::kScanLimit);
-    // A header already in the stub would be found before the new block.
-    const auto* p = reinterpret_cast<const uint8_t*>(stub.data());
-    for (size_t at = 0; at + sfxblock::kHeaderSize <= stub.size(); at += sfxblock::kHeaderSize)
+    // A header already in front of the block would be found before it: one in the stub,
+    // or one that the filler completes (a stub that ends in the signature, with fewer
+    // than 12 bytes of it after the last multiple of 12, gets zeros for the rest).
+    std::string filler(block_offset - stub.size(), '\0');
+    std::string front = stub + filler;
+    const auto* p = reinterpret_cast<const uint8_t*>(front.data());
+    for (size_t at = 0; at + sfxblock::kHeaderSize <= front.size(); at += sfxblock::kHeaderSize)
         if (zip::load_le32(p + at) == sfxblock::block_signature() &&
             zip::load_le32(p + at + sfxblock::kHeaderVersion) >> 16 <= sfxblock::kBlockVersion >> 16)
             return fail("the stub %s holds a configuration header at offset %u (a self-extractor cannot be a stub)",
                         stub_path.c_str(), static_cast<unsigned>(at));
     uint8_t block[sfxblock::kBlockSize];
     write_config_block(settings.config, static_cast<uint32_t>(block_offset), block);
-    std::string filler(block_offset - stub.size(), '\0');
-    if (!out.write(stub) || !out.write(filler) || !out.write(block, sizeof block)) return false;
+    if (!out.write(front) || !out.write(block, sizeof block)) return false;
     *archive_start = static_cast<uint32_t>(out.position());
     return true;
 }

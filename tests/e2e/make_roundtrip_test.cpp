@@ -457,7 +457,9 @@ TEST_P(MakeErrors, ExitWithAMessageAndLeaveTheOutputAlone) {
     ASSERT_EQ(sh("cd src && zip -qr ../input.zip . && cd .. && cp input.zip damaged.zip && "
                  "printf 'XX' | dd of=damaged.zip bs=1 seek=0 conv=notrunc 2>/dev/null && "
                  "head -c 400000 /dev/zero > big.bin && echo previous > out.exe && "
-                 "printf '\\357\\273\\277Sesame\\r\\n' > bom-pw.txt"),
+                 "printf '\\357\\273\\277Sesame\\r\\n' > bom-pw.txt && "
+                 "head -c 12000 /dev/zero | tr '\\0' M > tail-stub.bin && cp tail-stub.bin tail-stub8.bin && "
+                 "printf 'QV\\t\\n' >> tail-stub.bin && printf 'QV\\t\\n\\024\\0\\024\\0' >> tail-stub8.bin"),
               0);
     if (!k.icon.empty()) test::write_file(dir.file("bad.ico"), k.icon);
     EXPECT_EQ(sh(std::string(k.environment) + " " + sq(make_) + " " + stub_option_ + k.args), k.status)
@@ -488,6 +490,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"password for a zip", "-o out.exe --password-file input.zip input.zip", 2,
                   "a .zip input is taken as it is"},
         ErrorCase{"stub too large", "-o out.exe --stub big.bin src", 1, "first 300000 bytes"},
+        // The signature in the stub's last bytes, after its last multiple of 12: the zero
+        // filler would complete a header that the self-extractor finds first.
+        ErrorCase{"stub ending in the block signature", "-o out.exe --stub tail-stub.bin src", 1,
+                  "holds a configuration header at offset 12000"},
+        ErrorCase{"stub ending in the block signature and version", "-o out.exe --stub tail-stub8.bin src", 1,
+                  "holds a configuration header at offset 12000"},
         ErrorCase{"stub missing", "-o out.exe --stub nothing.exe src", 1, "cannot read the stub nothing.exe"},
         // A file that cannot be read is a failure, as for the password file and the icon.
         ErrorCase{"comment file missing", "-o out.exe --comment @nothing.txt src", 1,
