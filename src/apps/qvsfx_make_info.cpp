@@ -192,7 +192,7 @@ void show_members(const std::string& path) {
     set_message_display(show_engine_error);
     ArchiveSession* session = new ArchiveSession;
     set_archive_session(session);
-    session->set_archive_name(path.c_str());
+    session->set_archive_path(path.c_str());  // the file as named, no ".zip" added
     open_session(*session);
     uint64_t total = 0;
     for (uint32_t i = 0; i < session->entry_count(); ++i) total += session->entries()[i].uncompressed_size();

@@ -969,6 +969,10 @@ TEST_F(MakeRoundTrip, InfoTellsWhatASelfExtractorHolds) {
                              "Options: --recreate-dirs --overwrite=never --run-after", "Members: 9, ",
                              "       150,000  docs/noise.bin\n", "             0  empty-dir/\n"})
         EXPECT_THAT(out_, ::testing::HasSubstr(line)) << out_;
+    // A file named without an extension is read as named (a self-extractor copied to
+    // "setup" on Linux), not as "setup.zip".
+    ASSERT_EQ(sh("cp setup.exe setup && " + sq(make_) + " --info setup"), 0) << err_;
+    EXPECT_THAT(out_, ::testing::HasSubstr("Members: 9, ")) << out_;
     // The bootstrapper's flag, which needs the command it runs.
     ASSERT_EQ(make("-o boot.exe --temp-run --run 'setup2.exe /install' src"), 0) << err_;
     ASSERT_EQ(sh(sq(make_) + " --info boot.exe"), 0) << err_;
