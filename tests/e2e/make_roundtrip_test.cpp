@@ -459,7 +459,9 @@ TEST_P(MakeErrors, ExitWithAMessageAndLeaveTheOutputAlone) {
                  "head -c 400000 /dev/zero > big.bin && echo previous > out.exe && "
                  "printf '\\357\\273\\277Sesame\\r\\n' > bom-pw.txt && "
                  "head -c 12000 /dev/zero | tr '\\0' M > tail-stub.bin && cp tail-stub.bin tail-stub8.bin && "
-                 "printf 'QV\\t\\n' >> tail-stub.bin && printf 'QV\\t\\n\\024\\0\\024\\0' >> tail-stub8.bin"),
+                 "printf 'QV\\t\\n' >> tail-stub.bin && printf 'QV\\t\\n\\024\\0\\024\\0' >> tail-stub8.bin && "
+                 "mkdir gone-src loop-src && echo x > gone-src/a.txt && ln -s nowhere gone-src/gone.txt && "
+                 "echo x > loop-src/a.txt && ln -s loop loop-src/loop"),
               0);
     if (!k.icon.empty()) test::write_file(dir.file("bad.ico"), k.icon);
     EXPECT_EQ(sh(std::string(k.environment) + " " + sq(make_) + " " + stub_option_ + k.args), k.status)
@@ -497,6 +499,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"stub ending in the block signature and version", "-o out.exe --stub tail-stub8.bin src", 1,
                   "holds a configuration header at offset 12000"},
         ErrorCase{"stub missing", "-o out.exe --stub nothing.exe src", 1, "cannot read the stub nothing.exe"},
+#ifndef _WIN32
+        // A link to nothing is a file of the folder that cannot be read, not one left out.
+        ErrorCase{"link to nothing in the folder", "-o out.exe gone-src", 1, "cannot read gone-src/gone.txt"},
+        ErrorCase{"link to itself in the folder", "-o out.exe loop-src", 1, "cannot read loop-src/loop"},
+#endif
         // A file that cannot be read is a failure, as for the password file and the icon.
         ErrorCase{"comment file missing", "-o out.exe --comment @nothing.txt src", 1,
                   "cannot read the comment file nothing.txt"},

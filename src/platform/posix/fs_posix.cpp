@@ -100,7 +100,10 @@ bool next_match(Search* s, fs::FileInfo* info) {
         if (!wildcard_match(s->pattern.c_str(), e->d_name) || s->taken == e->d_name) continue;
         struct stat st;
         std::string full = s->dir_path + e->d_name;
-        if (::stat(full.c_str(), &st) != 0) continue;
+        // A link whose target is missing, or a loop of links, is still a name in the
+        // folder, as Windows lists it: it is reported as the link itself, so that a name
+        // check finds the name taken and a caller that opens it hears why it cannot.
+        if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
         fill_info(info, st, e->d_name);
         return true;
     }
