@@ -15,14 +15,41 @@
 #include "engine/run_command.h"
 #include "engine/startup.h"
 #include "extract/archive_session.h"
+#include "extract/extract_run.h"
 #include "options/option_parser.h"
 #include "options/option_settings.h"
 #include "platform/console.h"
 #include "platform/fs.h"
+#include "platform/interrupt.h"
 
 namespace {
 
 ConsoleEvents* g_events = nullptr;
+
+// An interruption during the run (Ctrl-C, a termination request) ends it here, on the
+// run's own thread, where nothing is half done: the member being written is removed,
+// the files that workers moved aside come back, and the lines shown so far are all
+// written; then the process ends the way the interruption ends it.
+void end_if_interrupted() {
+    if (!con::interrupt_noted()) return;
+    if (g_events) g_events->finish();
+    if (ExtractRun* run = program().run) {
+        program().run = nullptr;
+        discard_partial_output(*run);
+    }
+    std::fflush(nullptr);
+    con::end_interrupted();
+}
+
+// The run's events, each of which may end an interrupted run first.
+class RunEvents final : public ConsoleEvents {
+public:
+    using ConsoleEvents::ConsoleEvents;
+    intptr_t send(uint32_t event, uintptr_t wparam, intptr_t lparam) override {
+        end_if_interrupted();
+        return ConsoleEvents::send(event, wparam, lparam);
+    }
+};
 
 void usage() {
     std::fputs(
@@ -73,6 +100,7 @@ void print_authentic(const char* code, const char* owner, const char* details) {
 }
 
 void echo_progress(uint64_t done, uint64_t total) {
+    end_if_interrupted();
     if (g_events) g_events->progress(done, total);
 }
 
@@ -178,10 +206,13 @@ int main(int argc, char** argv) {
     if (dest && *dest) {
         if (make_destination(dest) != 0) report_fatal(ErrorCode::CannotOpenForWrite, dest);
     }
-    ConsoleEvents events(interactive, quiet, con::console_is_terminal(stdout));
+    RunEvents events(interactive, quiet, con::console_is_terminal(stdout));
     g_events = &events;
     set_event_sink(&events);
+    con::note_interrupts();
     run_command(dest ? dest : "");
+    // A question that an interruption ended stopped the run.
+    end_if_interrupted();
     events.finish();
     set_event_sink(nullptr);
     g_events = nullptr;

@@ -15,4 +15,15 @@ void keep_on_interrupt();
 void hold_interrupts();
 void release_interrupts();
 
+// For a program that ends itself where that is safe, once it has tidied up what it was
+// writing: from now on the first interruption is only noted (interrupt_noted), and a
+// second one ends the process at once. A read from the terminal that is waiting returns
+// as at the end of input. On POSIX systems a closed pipe on an output no longer ends the
+// process either: the writes to it fail, and the program goes on.
+void note_interrupts();
+bool interrupt_noted();
+// Ends the process the way the noted interruption ends it (the signal's own action; the
+// status of a console's Ctrl-C on Windows).
+[[noreturn]] void end_interrupted();
+
 }  // namespace con

@@ -1,7 +1,8 @@
 // Removing the named file on SIGINT, SIGTERM or SIGHUP. The handler only calls unlink,
 // which is safe inside a signal handler, then gives the signal its default action again
 // and raises it, so the process ends as the signal ends it (status 128 + the number in
-// a shell).
+// a shell). Noting them instead: the handler stores the number, and the system gives
+// the signal its default action back for the next one.
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // The system path, converted before it is armed: the handler cannot convert.
 char g_path[PATH_MAX];
 volatile sig_atomic_t g_armed = 0;
+volatile sig_atomic_t g_noted = 0;
 
 extern "C" void on_signal(int number) {
     if (g_armed) ::unlink(g_path);
@@ -26,6 +28,8 @@ extern "C" void on_signal(int number) {
     ::signal(number, SIG_DFL);
     ::raise(number);
 }
+
+extern "C" void on_noted_signal(int number) { g_noted = number; }
 
 void install_handlers() {
     static bool installed = false;
@@ -72,6 +76,33 @@ void release_interrupts() {
     sigemptyset(&set);
     for (int number : kSignals) sigaddset(&set, number);
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void note_interrupts() {
+    ::signal(SIGPIPE, SIG_IGN);
+    // Without SA_RESTART: a read from the terminal that waits ends with EINTR.
+    struct sigaction action {};
+    action.sa_handler = on_noted_signal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int number : kSignals) {
+        struct sigaction previous {};
+        if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(number, &action, nullptr);
+    }
+}
+
+bool interrupt_noted() { return g_noted != 0; }
+
+void end_interrupted() {
+    int number = g_noted ? static_cast<int>(g_noted) : SIGINT;
+    ::signal(number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(number);
+    ::_exit(128 + number);
 }
 
 }  // namespace con

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""qvsfx-cli as a session on the console: a run interrupted by Ctrl-C or a termination
+request, a reader of its output that goes away, questions on a terminal.
+
+    console_session_test.py QVSFX_CLI
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
+STAMP = (2020, 5, 6, 7, 8, 10)
+# Large enough that its writing takes a while on any disk.
+BIG = 256 << 20
+
+
+def write_zip(path, members):
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+        for name, data in members:
+            z.writestr(zipfile.ZipInfo(name, STAMP), data, compress_type=zipfile.ZIP_DEFLATED)
+
+
+def tree(root):
+    out = {}
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                out[os.path.relpath(path, root)] = f.read()
+    return out
+
+
+class Interrupted(unittest.TestCase):
+    """An interruption while a member is being written: the process ends as the signal
+    ends it, after the member's partial file is removed and every file that a worker had
+    moved aside is back; the members shown before it stay."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="qvsfx-session-")
+        # Enough lines before big.bin to fill the output's buffer.
+        small = [("s%03d.txt" % i, b"new %d\n" % i * 50) for i in range(220)]
+        cls.members = small[:200] + [("big.bin", b"new big\n" * (BIG // 8))] + small[200:]
+        write_zip(os.path.join(cls.work, "new.zip"), cls.members)
+        cls.old = {name: b"old " + name.encode() for name, _ in cls.members}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def interrupt(self, number, threads, existing):
+        out = os.path.join(self.work, "out")
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        if existing:
+            for name, data in self.old.items():
+                with open(os.path.join(out, name), "wb") as f:
+                    f.write(data)
+        p = subprocess.Popen([CLI, "--threads=%d" % threads, "-overwrite", "--dest=" + out, "new.zip"],
+                             cwd=self.work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, start_new_session=True)
+        big = os.path.join(out, "big.bin")
+        deadline = time.time() + 60
+        # Stopped while big.bin is partly written, the signal then waits for SIGCONT.
+        while time.time() < deadline and p.poll() is None:
+            try:
+                size = os.path.getsize(big)
+            except OSError:
+                size = 0
+            if 0 < size < BIG // 2 and (not existing or size != len(self.old["big.bin"])):
+                break
+            time.sleep(0.0005)
+        os.kill(p.pid, signal.SIGSTOP)
+        written = os.path.getsize(big)
+        os.kill(p.pid, number)
+        os.kill(p.pid, signal.SIGCONT)
+        stdout, stderr = p.communicate(timeout=60)
+        self.assertLess(written, BIG, "big.bin was written whole before the signal")
+        return p.returncode, stdout, stderr, tree(out)
+
+    def state(self, name, data, files):
+        if name not in files:
+            return None
+        got = files[name]
+        return "new" if got == data else "old" if got == self.old[name] else "%d bytes" % len(got)
+
+    def test_interrupted_run_leaves_no_partial_file(self):
+        for number in (signal.SIGINT, signal.SIGTERM):
+            for threads in (1, 4):
+                for existing in (False, True):
+                    with self.subTest(signal=number, threads=threads, existing=existing):
+                        status, stdout, stderr, files = self.interrupt(number, threads, existing)
+                        self.assertEqual(status, -number, stderr)
+                        self.assertFalse([n for n in files if n.lower().startswith("~qv")], sorted(files))
+                        self.assertLessEqual(set(files), set(self.old))
+                        # Each file is the member whole, or the file that was there before.
+                        state = {name: self.state(name, data, files) for name, data in self.members}
+                        self.assertEqual({n: s for n, s in state.items() if s not in ("new", "old", None)}, {})
+                        self.assertIn(state["big.bin"], (None, "old"))
+                        # Every member shown as done is there.
+                        lines = stdout.decode().splitlines()
+                        for name, data in self.members:
+                            shown = "  Inflating: %s/%s  OK" % (os.path.join(self.work, "out"), name)
+                            if shown in lines:
+                                self.assertEqual(state[name], "new", name)
+                        self.assertTrue(lines and lines[-1].startswith("  Inflating: "), lines[-1:])
+
+    def test_reader_that_goes_away(self):
+        # qvsfx-cli ... | head -1: the lines have no reader any more, the run goes on to
+        # its end with its own status.
+        for threads in (1, 4):
+            with self.subTest(threads=threads):
+                out = os.path.join(self.work, "piped")
+                shutil.rmtree(out, ignore_errors=True)
+                read, write = os.pipe()
+                os.close(read)
+                r = subprocess.run([CLI, "--threads=%d" % threads, "--dest=" + out, "new.zip"], cwd=self.work,
+                                   stdin=subprocess.DEVNULL, stdout=write, stderr=subprocess.PIPE, timeout=120)
+                os.close(write)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertTrue(tree(out) == dict(self.members), "the tree differs")
+
+
+if __name__ == "__main__":
+    unittest.main()
