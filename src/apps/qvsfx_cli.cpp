@@ -3,6 +3,7 @@
 // archive (a .zip, or a self-extractor: the offsets count from the start of the file),
 // later ones select members, "@file" reads a list file.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -26,19 +27,30 @@ namespace {
 
 ConsoleEvents* g_events = nullptr;
 
-// An interruption during the run (Ctrl-C, a termination request) ends it here, on the
-// run's own thread, where nothing is half done: the member being written is removed,
-// the files that workers moved aside come back, and the lines shown so far are all
-// written; then the process ends the way the interruption ends it.
-void end_if_interrupted() {
-    if (!con::interrupt_noted()) return;
+// Ends the run before its end, on the run's own thread, where nothing is half done: the
+// member being written is removed, the files that workers moved aside come back, and the
+// lines shown so far are all written.
+void cut_run_short() {
     if (g_events) g_events->finish();
     if (ExtractRun* run = program().run) {
         program().run = nullptr;
         discard_partial_output(*run);
     }
     std::fflush(nullptr);
+}
+
+// An interruption during the run (Ctrl-C, a termination request) ends it here; then the
+// process ends the way the interruption ends it.
+void end_if_interrupted() {
+    if (!con::interrupt_noted()) return;
+    cut_run_short();
     con::end_interrupted();
+}
+
+// The user left the run at a question: the status of an abandoned run.
+void end_abandoned_run() {
+    cut_run_short();
+    std::exit(static_cast<int>(ErrorCode::UserAbandoned));
 }
 
 // The run's events, each of which may end an interrupted run first.
@@ -84,7 +96,7 @@ void usage() {
         "\n"
         "exit status: 0 done; 1 done with warnings; 2 a member failed its check (the\n"
         "damaged file is removed); 3-56 fatal error (number of the message); 113,\n"
-        "121-126 damaged archive; 20 after -VERSION\n",
+        "121-126 damaged archive; 20 after -VERSION; 255 quit at a question\n",
         stderr);
 }
 
@@ -155,7 +167,7 @@ int main(int argc, char** argv) {
     fs::fs_set_long_names(true);
 
     bool interactive = con::console_is_interactive();
-    ConsoleFrontEnd questions(interactive);
+    ConsoleFrontEnd questions(interactive, end_abandoned_run);
     set_front_end(&questions);
     ArchiveSession* session = new ArchiveSession;
     set_archive_session(session);
@@ -217,7 +229,7 @@ int main(int argc, char** argv) {
     set_event_sink(nullptr);
     g_events = nullptr;
     std::fflush(stdout);
-    int status = run_status();
+    int status = questions.quit() ? static_cast<int>(ErrorCode::UserAbandoned) : run_status();
     set_archive_session(nullptr);
     delete session;
     set_front_end(nullptr);

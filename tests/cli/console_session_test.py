@@ -5,6 +5,8 @@ request, a reader of its output that goes away, questions on a terminal.
     console_session_test.py QVSFX_CLI
 """
 import os
+import pty
+import select
 import shutil
 import signal
 import subprocess
@@ -125,6 +127,70 @@ class Interrupted(unittest.TestCase):
                 os.close(write)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertTrue(tree(out) == dict(self.members), "the tree differs")
+
+
+def on_terminal(args, cwd, typed, timeout=20):
+    """Runs the program on a terminal with typed as its input (a Ctrl-D at the start of a
+    line ends the input); its status (None when it had to be killed) and output."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        try:
+            os.chdir(cwd)
+            os.execv(CLI, [CLI] + args)
+        finally:
+            os._exit(127)
+    os.write(fd, typed)
+    out = b""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.1)
+        if not ready:
+            continue
+        try:
+            data = os.read(fd, 65536)
+        except OSError:
+            break
+        if not data:
+            break
+        out += data
+    else:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        os.close(fd)
+        return None, out
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    return os.waitstatus_to_exitcode(status), out
+
+
+class Questions(unittest.TestCase):
+    """The overwrite question on a terminal: quitting it, or an input that ends, leaves
+    the run with the status of an abandoned run (255), never asking for ever."""
+
+    def test_answers_to_the_overwrite_question(self):
+        work = tempfile.mkdtemp(prefix="qvsfx-questions-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        members = [("a.txt", b"new a"), ("b.txt", b"new b"), ("c.txt", b"new c")]
+        write_zip(os.path.join(work, "q.zip"), members)
+        cases = [
+            # typed, status, the files afterwards
+            (b"y\ny\ny\n", 0, {"a.txt": b"new a", "b.txt": b"new b", "c.txt": b"new c"}),
+            (b"n\nr\nb2.txt\nN\n", 0, {"a.txt": b"old a", "b.txt": b"old b", "b2.txt": b"new b", "c.txt": b"old c"}),
+            (b"y\nq\n", 255, {"a.txt": b"new a", "b.txt": b"old b", "c.txt": b"old c"}),
+            (b"y\n\x04", 255, {"a.txt": b"new a", "b.txt": b"old b", "c.txt": b"old c"}),
+            (b"y\nr\n\x04", 255, {"a.txt": b"new a", "b.txt": b"old b", "c.txt": b"old c"}),
+        ]
+        for typed, want_status, want_files in cases:
+            with self.subTest(typed=typed):
+                out = os.path.join(work, "out")
+                shutil.rmtree(out, ignore_errors=True)
+                os.makedirs(out)
+                for name, data in members:
+                    with open(os.path.join(out, name), "wb") as f:
+                        f.write(data.replace(b"new", b"old"))
+                status, shown = on_terminal(["--dest=out", "q.zip"], work, typed)
+                self.assertEqual(status, want_status, shown[-300:])
+                self.assertEqual(tree(out), want_files)
 
 
 if __name__ == "__main__":

@@ -24,14 +24,14 @@ int ConsoleFrontEnd::ask_overwrite(const char* path, const CentralEntry& entry) 
         std::snprintf(prompt, sizeof prompt, "replace %s? [y]es, [n]o, [A]ll, [N]one, [r]ename, [q]uit: ", path);
         ask(prompt);
         char answer[16];
-        if (!con::console_read_line(answer, sizeof answer, true)) return kAnswerAbandon;
+        if (!con::console_read_line(answer, sizeof answer, true)) answer[0] = 'q';
         switch (answer[0]) {
         case 'y': case 'Y': return 'Y';
         case 'n': return 'N';
         case 'A': return 'A';
         case 'N': return 'V';
         case 'r': case 'R': return 'R';
-        case 'q': case 'Q': return kAnswerAbandon;
+        case 'q': case 'Q': quit_ = true; return kAnswerAbandon;
         default: break;
         }
     }
@@ -40,7 +40,12 @@ int ConsoleFrontEnd::ask_overwrite(const char* path, const CentralEntry& entry) 
 int ConsoleFrontEnd::ask_new_name(const char* prompt, char* buffer, uint32_t capacity) {
     if (!interactive_) return FrontEnd::ask_new_name(prompt, buffer, capacity);
     ask(prompt);
-    return con::console_read_line(buffer, capacity, true) && buffer[0] ? 1 : 0;
+    // The run asks again until it has a name, which no input will give any more.
+    if (!con::console_read_line(buffer, capacity, true)) {
+        quit_ = true;
+        end_run_();
+    }
+    return buffer[0] ? 1 : 0;
 }
 
 int ConsoleFrontEnd::ask_last_disk() {
