@@ -216,7 +216,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (dest && *dest) {
-        if (make_destination(dest) != 0) report_fatal(ErrorCode::CannotOpenForWrite, dest);
+        // Cut to a path's length it would name another folder, where the members would go.
+        if (std::strlen(dest) >= fs::kPathMax || make_destination(dest) != 0)
+            report_fatal(ErrorCode::CannotOpenForWrite, dest);
     }
     RunEvents events(interactive, quiet, con::console_is_terminal(stdout));
     g_events = &events;

@@ -191,6 +191,20 @@ TEST_F(CliExtract, FailedWriteRemovesThePartlyWrittenMember) {
     }
 }
 
+// A destination longer than a path is refused as one that cannot be made; cut, it would
+// name another folder, which the run would make and extract into.
+TEST_F(CliExtract, DestinationLongerThanAPathIsRefused) {
+    ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip ."), 0);
+    const std::string deep = "long/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
+    for (size_t length : {260, 261, 300}) {
+        std::string dest = deep + std::string(length - deep.size(), 'f');
+        sh("rm -rf long");
+        EXPECT_EQ(cli("-directories --dest=" + dest + " s.zip"), 38) << length;
+        EXPECT_THAT(err(), ::testing::HasSubstr("Can't open for write access, file:  " + dest + "\n")) << length;
+        EXPECT_FALSE(sfs::exists(d + "/long")) << length;
+    }
+}
+
 TEST_F(CliExtract, MemberSelectionFromTheCommandLine) {
     ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip ."), 0);
     EXPECT_EQ(cli("-directories --dest=out s.zip 'docs/*.txt'"), 0) << err();
