@@ -185,9 +185,12 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--list") == 0) {
             listing = true;
         } else if (std::strncmp(argv[i], "--dest=", 7) == 0) {
+            // An empty value (a script's empty variable) is a missing one: the members
+            // must not go into the current directory instead.
             dest = argv[i] + 7;
+            if (!*dest) report_fatal_usage(ErrorCode::UnknownOption, argv[i]);
         } else if (std::strcmp(argv[i], "--dest") == 0) {
-            if (i + 1 == argc) report_fatal_usage(ErrorCode::UnknownOption, argv[i]);
+            if (i + 1 == argc || !argv[i + 1][0]) report_fatal_usage(ErrorCode::UnknownOption, argv[i]);
             dest = argv[++i];
         } else if (std::strncmp(argv[i], "--threads=", 10) == 0) {
             uint32_t count = member_thread_count(argv[i] + 10);
@@ -215,7 +218,7 @@ int main(int argc, char** argv) {
         list_directory(*session);
         return 0;
     }
-    if (dest && *dest) {
+    if (dest) {
         // Cut to a path's length it would name another folder, where the members would go.
         if (std::strlen(dest) >= fs::kPathMax || make_destination(dest) != 0)
             report_fatal(ErrorCode::CannotOpenForWrite, dest);

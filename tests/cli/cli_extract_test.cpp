@@ -148,6 +148,14 @@ TEST_F(CliExtract, ExitStatusesAndStandardError) {
     EXPECT_EQ(test::read_file(d + "/cli.out"), "");
     EXPECT_EQ(cli("s.zip --dest"), 3);
     EXPECT_THAT(err(), ::testing::HasSubstr("Unknown or illegal option -  --dest"));
+    // An empty destination (a script's empty variable) is a missing one, not the current
+    // directory.
+    for (const char* empty : {"--dest=", "--dest ''"}) {
+        EXPECT_EQ(cli("-directories " + std::string(empty) + " s.zip"), 3) << empty;
+        EXPECT_THAT(err(), ::testing::StartsWith("Unknown or illegal option -  --dest")) << empty;
+        EXPECT_THAT(err(), ::testing::HasSubstr("\nusage: qvsfx-cli")) << empty;
+        EXPECT_FALSE(sfs::exists(d + "/a.txt")) << empty;
+    }
     EXPECT_EQ(cli("-test bad.zip"), 123);
     EXPECT_THAT(err(), ::testing::HasSubstr("No CE signature found"));
     EXPECT_EQ(cli("-test missing.zip"), 34);
