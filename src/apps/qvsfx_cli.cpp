@@ -207,6 +207,15 @@ int main(int argc, char** argv) {
     // Paths begin with "/" here, so only "-" introduces an option.
     option_settings().alt_option_char = option_settings().option_char;
 #endif
+    // The archive's name when the command line gives it (the first string that is no
+    // option, before any list file): one longer than a path would be cut to the name of
+    // another file, which the run would open in its place.
+    for (char* const* s = list.data(); *s; ++s) {
+        if (is_option_char(option_settings(), (*s)[0])) continue;
+        if (!is_list_char(option_settings(), (*s)[0]) && std::strlen(*s) >= fs::kPathMax)
+            report_fatal(ErrorCode::ArchiveNotFound, *s);
+        break;
+    }
     parse_option_list(list.data());
 
     OptionSettings& settings = option_settings();

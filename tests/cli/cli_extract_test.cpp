@@ -213,6 +213,20 @@ TEST_F(CliExtract, DestinationLongerThanAPathIsRefused) {
     }
 }
 
+// An archive name longer than a path is not cut to the name of another file, which would
+// be opened in its place.
+TEST_F(CliExtract, ArchiveNameLongerThanAPathIsNotCut) {
+    const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
+    ASSERT_EQ(sh("mkdir -p " + deep + " && cd src && zip -q -r -0 ../s.zip ."), 0);
+    for (size_t length : {260, 264, 300}) {
+        std::string name = deep + std::string(length - deep.size() - 4, 'f') + ".zip";
+        ASSERT_EQ(sh("cp s.zip " + name.substr(0, 259)), 0);
+        EXPECT_EQ(cli("-test " + name), 34) << length;
+        EXPECT_THAT(err(), ::testing::HasSubstr("Can't find .ZIP file:  " + name + "\n")) << length;
+        EXPECT_EQ(test::read_file(d + "/cli.out"), "") << length;
+    }
+}
+
 TEST_F(CliExtract, MemberSelectionFromTheCommandLine) {
     ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip ."), 0);
     EXPECT_EQ(cli("-directories --dest=out s.zip 'docs/*.txt'"), 0) << err();
