@@ -47,8 +47,10 @@ void end_if_interrupted() {
     con::end_interrupted();
 }
 
-// The user left the run at a question: the status of an abandoned run.
+// The user left the run at a question: the status of an abandoned run, unless an
+// interruption ended the question.
 void end_abandoned_run() {
+    end_if_interrupted();
     cut_run_short();
     std::exit(static_cast<int>(ErrorCode::UserAbandoned));
 }

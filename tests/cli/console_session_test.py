@@ -129,9 +129,10 @@ class Interrupted(unittest.TestCase):
                 self.assertTrue(tree(out) == dict(self.members), "the tree differs")
 
 
-def on_terminal(args, cwd, typed, timeout=20):
+def on_terminal(args, cwd, typed, timeout=20, interrupt_at=None):
     """Runs the program on a terminal with typed as its input (a Ctrl-D at the start of a
-    line ends the input); its status (None when it had to be killed) and output."""
+    line ends the input), sending SIGINT once interrupt_at was shown; its status (None
+    when it had to be killed) and output."""
     pid, fd = pty.fork()
     if pid == 0:
         try:
@@ -153,6 +154,9 @@ def on_terminal(args, cwd, typed, timeout=20):
         if not data:
             break
         out += data
+        if interrupt_at and interrupt_at in out:
+            os.kill(pid, signal.SIGINT)
+            interrupt_at = None
     else:
         os.kill(pid, signal.SIGKILL)
         os.waitpid(pid, 0)
@@ -191,6 +195,15 @@ class Questions(unittest.TestCase):
                 status, shown = on_terminal(["--dest=out", "q.zip"], work, typed)
                 self.assertEqual(status, want_status, shown[-300:])
                 self.assertEqual(tree(out), want_files)
+        # Ctrl-C at a question ends the run as an interruption does.
+        for typed, prompt in ((b"y\n", b"b.txt? [y]es"), (b"y\nr\n", b"New filename? ")):
+            with self.subTest(interrupted=prompt):
+                for name, data in members:
+                    with open(os.path.join(out, name), "wb") as f:
+                        f.write(data.replace(b"new", b"old"))
+                status, shown = on_terminal(["--dest=out", "q.zip"], work, typed, interrupt_at=prompt)
+                self.assertEqual(status, -signal.SIGINT, shown[-300:])
+                self.assertEqual(tree(out), {"a.txt": b"new a", "b.txt": b"old b", "c.txt": b"old c"})
 
 
 if __name__ == "__main__":
