@@ -2,7 +2,10 @@
 """qvsfx-cli as a session on the console: a run interrupted by Ctrl-C or a termination
 request, a reader of its output that goes away, questions on a terminal.
 
-    console_session_test.py QVSFX_CLI
+    console_session_test.py QVSFX_CLI [WINE_RUN]
+
+With a runner, the Windows program under Wine: there SIGINT reaches it as the console's
+Ctrl-C event, which ends a process with the status 0xC000013A (58 as Wine reports it).
 """
 import os
 import pty
@@ -17,6 +20,7 @@ import unittest
 import zipfile
 
 CLI = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
+WINE_RUN = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 and os.path.exists(sys.argv[1]) else ""
 STAMP = (2020, 5, 6, 7, 8, 10)
 # Large enough that its writing takes a while on any disk.
 BIG = 256 << 20
@@ -64,7 +68,8 @@ class Interrupted(unittest.TestCase):
             for name, data in self.old.items():
                 with open(os.path.join(out, name), "wb") as f:
                     f.write(data)
-        p = subprocess.Popen([CLI, "--threads=%d" % threads, "-overwrite", "--dest=" + out, "new.zip"],
+        command = ([WINE_RUN] if WINE_RUN else []) + [CLI, "--threads=%d" % threads, "-overwrite", "--dest=out"]
+        p = subprocess.Popen(command + ["new.zip"],
                              cwd=self.work, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, start_new_session=True)
         big = os.path.join(out, "big.bin")
@@ -78,10 +83,13 @@ class Interrupted(unittest.TestCase):
             if 0 < size < BIG // 2 and (not existing or size != len(self.old["big.bin"])):
                 break
             time.sleep(0.0005)
-        os.kill(p.pid, signal.SIGSTOP)
+        # Wine's server ends a process that stops answering it: there the signal goes at once.
+        if not WINE_RUN:
+            os.kill(p.pid, signal.SIGSTOP)
         written = os.path.getsize(big)
         os.kill(p.pid, number)
-        os.kill(p.pid, signal.SIGCONT)
+        if not WINE_RUN:
+            os.kill(p.pid, signal.SIGCONT)
         stdout, stderr = p.communicate(timeout=60)
         self.assertLess(written, BIG, "big.bin was written whole before the signal")
         return p.returncode, stdout, stderr, tree(out)
@@ -93,12 +101,12 @@ class Interrupted(unittest.TestCase):
         return "new" if got == data else "old" if got == self.old[name] else "%d bytes" % len(got)
 
     def test_interrupted_run_leaves_no_partial_file(self):
-        for number in (signal.SIGINT, signal.SIGTERM):
+        for number in (signal.SIGINT,) if WINE_RUN else (signal.SIGINT, signal.SIGTERM):
             for threads in (1, 4):
                 for existing in (False, True):
                     with self.subTest(signal=number, threads=threads, existing=existing):
                         status, stdout, stderr, files = self.interrupt(number, threads, existing)
-                        self.assertEqual(status, -number, stderr)
+                        self.assertEqual(status, 58 if WINE_RUN else -number, stderr)
                         self.assertFalse([n for n in files if n.lower().startswith("~qv")], sorted(files))
                         self.assertLessEqual(set(files), set(self.old))
                         # Each file is the member whole, or the file that was there before.
@@ -108,7 +116,7 @@ class Interrupted(unittest.TestCase):
                         # Every member shown as done is there.
                         lines = stdout.decode().splitlines()
                         for name, data in self.members:
-                            shown = "  Inflating: %s/%s  OK" % (os.path.join(self.work, "out"), name)
+                            shown = "  Inflating: out/%s  OK" % name
                             if shown in lines:
                                 self.assertEqual(state[name], "new", name)
                         self.assertTrue(lines and lines[-1].startswith("  Inflating: "), lines[-1:])
@@ -122,7 +130,8 @@ class Interrupted(unittest.TestCase):
                 shutil.rmtree(out, ignore_errors=True)
                 read, write = os.pipe()
                 os.close(read)
-                r = subprocess.run([CLI, "--threads=%d" % threads, "--dest=" + out, "new.zip"], cwd=self.work,
+                command = ([WINE_RUN] if WINE_RUN else []) + [CLI, "--threads=%d" % threads, "--dest=piped"]
+                r = subprocess.run(command + ["new.zip"], cwd=self.work,
                                    stdin=subprocess.DEVNULL, stdout=write, stderr=subprocess.PIPE, timeout=120)
                 os.close(write)
                 self.assertEqual(r.returncode, 0, r.stderr)
@@ -167,6 +176,7 @@ def on_terminal(args, cwd, typed, timeout=20, interrupt_at=None):
     return os.waitstatus_to_exitcode(status), out
 
 
+@unittest.skipIf(WINE_RUN, "a terminal of this system")
 class Questions(unittest.TestCase):
     """The overwrite question on a terminal: quitting it, or an input that ends, leaves
     the run with the status of an abandoned run (255), never asking for ever."""
