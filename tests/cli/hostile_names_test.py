@@ -79,6 +79,16 @@ class HostileNames(unittest.TestCase):
             for name in shown:
                 self.assertIn(name, text, args)
 
+    def test_long_names_are_listed_whole(self):
+        # A stored name may be far longer than a path; the listing shows all of it,
+        # escaped, also when the escapes make it four times as long.
+        names = ["a" * 6000 + ".txt", "\x1b" * 1500 + ".txt", "\u00e9" * 3000 + ".txt"]
+        status, out, err = self.run_cli("--list", self.archive(names))
+        self.assertEqual(status, 0, err)
+        listed = [line.rsplit(b" ", 1)[-1] for line in out.splitlines()[2:-1]]
+        self.assertEqual(listed, [b"a" * 6000 + b".txt", b"\\x1b" * 1500 + b".txt",
+                                  "\u00e9".encode() * 3000 + b".txt"])
+
     def test_directory_member_that_comes_last_ends_its_line(self):
         a = self.archive(["f.txt", "last/"])
         status, out, err = self.run_cli("-directories", "--dest=out", a)

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "apps/cli/console_output.h"
 #include "apps/cli/visible_text.h"
@@ -18,11 +19,10 @@ void print_console_text(FILE* stream, const char* text) {
 }
 
 void print_console_text(FILE* stream, const char* text, size_t length) {
-    // A name of 260 characters of up to four bytes, each escaped in four, and the text
-    // around it.
-    char visible[5600];
-    size_t n = escape_controls(visible, sizeof visible, text, length);
-    con::console_write(stream, visible, n);
+    // Whole: a stored name may be far longer than a path (the listing shows it as stored),
+    // and every byte of it may take four when escaped.
+    std::string visible = escaped_controls(text, length);
+    con::console_write(stream, visible.data(), visible.size());
 }
 
 void show_on_stderr(const char* text) {
