@@ -9,6 +9,7 @@
 
 #include "apps/cli/console_front_end.h"
 #include "apps/cli/console_output.h"
+#include "apps/cli/unmatched_specs.h"
 #include "engine/console_hooks.h"
 #include "engine/front_end_seams.h"
 #include "engine/program_state.h"
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
     g_events = &events;
     set_event_sink(&events);
     con::note_interrupts();
+    const bool specs_given = user_gave_specs(*session, option_settings());
     run_command(dest ? dest : "");
     // A question that an interruption ended stopped the run.
     end_if_interrupted();
@@ -246,6 +248,10 @@ int main(int argc, char** argv) {
     g_events = nullptr;
     std::fflush(stdout);
     int status = questions.quit() ? static_cast<int>(ErrorCode::UserAbandoned) : run_status();
+    // Members asked for that the archive does not hold: the run did not do all it was
+    // asked, which a script must see (a warning's status, unless a worse one stands).
+    if (specs_given && !questions.quit() && report_unmatched_specs(*session) != 0 && status == 0)
+        status = kStatusWarnings;
     set_archive_session(nullptr);
     delete session;
     set_front_end(nullptr);

@@ -233,6 +233,27 @@ TEST_F(CliExtract, MemberSelectionFromTheCommandLine) {
     EXPECT_TRUE(test::file_exists(d + "/out/docs/deep/numbers.txt"));
     EXPECT_FALSE(test::file_exists(d + "/out/a.txt"));
     EXPECT_FALSE(test::file_exists(d + "/out/docs/random.bin"));
+    // A spec that no member matches (a typing mistake, a member the archive lacks) is
+    // named, and the run ends with a warning's status rather than as done; one that
+    // matches members the run then leaves out (excluded, or kept) is no such mistake.
+    ASSERT_EQ(sh("printf 'a.txt\\nnothing.txt\\n' > list.txt"), 0);
+    struct Case {
+        const char* args;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"s.zip a.txt docs/missing.txt '*.exe'", 1, "no member matches: docs/missing.txt\nno member matches: *.exe\n"},
+        {"s.zip -INCLUDE=nothing* a.txt", 1, "no member matches: nothing*\n"},
+        {"s.zip '-INCLUDE='", 1, "no member matches: \n"},
+        {"s.zip @list.txt", 1, "no member matches: nothing.txt\n"},
+        {"s.zip a.txt -EXCLUDE=a.txt", 0, ""},
+        {"s.zip a.txt -NEVER", 0, ""},
+        {"s.zip", 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli("-directories --dest=out " + std::string(c.args) + " </dev/null"), c.status) << c.args;
+        EXPECT_EQ(err(), c.err) << c.args;
+    }
 }
 
 // A read-only member in a folder that the run makes, with its read-only attribute kept
