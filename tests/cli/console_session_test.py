@@ -138,10 +138,11 @@ class Interrupted(unittest.TestCase):
                 self.assertTrue(tree(out) == dict(self.members), "the tree differs")
 
 
-def on_terminal(args, cwd, typed, timeout=20, interrupt_at=None):
+def on_terminal(args, cwd, typed, timeout=20, interrupt_at=None, answers=()):
     """Runs the program on a terminal with typed as its input (a Ctrl-D at the start of a
     line ends the input), sending SIGINT once interrupt_at was shown; its status (None
-    when it had to be killed) and output."""
+    when it had to be killed) and output. answers: lines typed each when the program has
+    shown one more prompt (a password prompt discards what was typed ahead)."""
     pid, fd = pty.fork()
     if pid == 0:
         try:
@@ -150,6 +151,8 @@ def on_terminal(args, cwd, typed, timeout=20, interrupt_at=None):
         finally:
             os._exit(127)
     os.write(fd, typed)
+    answers = list(answers)
+    given = {}
     out = b""
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -163,6 +166,11 @@ def on_terminal(args, cwd, typed, timeout=20, interrupt_at=None):
         if not data:
             break
         out += data
+        # The next answer once its prompt has been shown once more than it was answered.
+        while answers and out.count(answers[0][0]) > given.get(answers[0][0], 0):
+            prompt, line = answers.pop(0)
+            given[prompt] = given.get(prompt, 0) + 1
+            os.write(fd, line)
         if interrupt_at and interrupt_at in out:
             os.kill(pid, signal.SIGINT)
             interrupt_at = None
@@ -215,6 +223,32 @@ class Questions(unittest.TestCase):
                 self.assertEqual(status, -signal.SIGINT, shown[-300:])
                 self.assertEqual(tree(out), {"a.txt": b"new a", "b.txt": b"old b", "c.txt": b"old c"})
 
+
+    @unittest.skipUnless(shutil.which("zip"), "Info-ZIP zip makes the encrypted members")
+    def test_a_typed_password_too_long_to_keep_is_refused_not_cut(self):
+        work = tempfile.mkdtemp(prefix="qvsfx-questions-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        with open(os.path.join(work, "a.txt"), "wb") as f:
+            f.write(b"secret text\n")
+        cases = [
+            # the archive's password, typed, status, extracted; the refusal shown
+            (b"k" * 31, [b"k" * 31 + b"\n"], 0, True, False),
+            # Cut to 31 bytes it would be "Incorrect password"; refused, then skipped.
+            (b"k" * 40, [b"k" * 40 + b"\n", b"\n"], 1, False, True),
+        ]
+        for password, typed, want_status, extracted, refused in cases:
+            with self.subTest(length=len(password)):
+                for name in ("p.zip", "out"):
+                    shutil.rmtree(os.path.join(work, name), ignore_errors=True)
+                    if os.path.exists(os.path.join(work, name)):
+                        os.remove(os.path.join(work, name))
+                subprocess.run(["zip", "-q", "-P", password.decode(), "p.zip", "a.txt"], cwd=work, check=True)
+                status, shown = on_terminal(["-password", "--dest=out", "p.zip"], work, b"",
+                                            answers=[(b"Password (", line) for line in typed])
+                self.assertEqual(status, want_status, shown[-300:])
+                self.assertEqual(os.path.exists(os.path.join(work, "out", "a.txt")), extracted, shown[-300:])
+                self.assertEqual(b"has at most 31 bytes" in shown, refused, shown[-300:])
+                self.assertNotIn(b"Incorrect password", shown)
 
 if __name__ == "__main__":
     unittest.main()

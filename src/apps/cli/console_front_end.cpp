@@ -70,11 +70,23 @@ int ConsoleFrontEnd::ask_password(const char* member_name, char* buffer, uint32_
     if (!interactive_) return FrontEnd::ask_password(member_name, buffer, capacity);
     char prompt[600];
     std::snprintf(prompt, sizeof prompt, "%s is encrypted. Password (empty: skip, \"-\": skip all): ", member_name);
-    ask(prompt);
-    char typed[256];
-    if (!con::console_read_line(typed, sizeof typed, false)) return kPasswordSkipAll;
-    if (typed[0] == '\0') return kPasswordSkip;
-    if (std::strcmp(typed, "-") == 0) return kPasswordSkipAll;
-    std::snprintf(buffer, capacity, "%s", typed);
-    return kPasswordTry;
+    for (;;) {
+        ask(prompt);
+        char typed[256];
+        if (!con::console_read_line(typed, sizeof typed, false)) return kPasswordSkipAll;
+        if (typed[0] == '\0') return kPasswordSkip;
+        if (std::strcmp(typed, "-") == 0) return kPasswordSkipAll;
+        // The run keeps a typed password in capacity bytes: a longer one cut short would
+        // be another password, and the member would be "Incorrect" for no visible reason.
+        if (std::strlen(typed) < capacity) {
+            std::memcpy(buffer, typed, std::strlen(typed) + 1);
+            return kPasswordTry;
+        }
+        char refused[160];
+        std::snprintf(refused, sizeof refused,
+                      "a password typed here has at most %u bytes; give a longer one with -PASSWORD=",
+                      static_cast<unsigned>(capacity - 1));
+        ask(refused);
+        std::fputc('\n', stderr);
+    }
 }
