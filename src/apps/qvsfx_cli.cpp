@@ -213,13 +213,23 @@ int main(int argc, char** argv) {
     // The archive's name when the command line gives it (the first string that is no
     // option, before any list file): one longer than a path would be cut to the name of
     // another file, which the run would open in its place.
+    const char* typed_archive = nullptr;
     for (char* const* s = list.data(); *s; ++s) {
         if (is_option_char(option_settings(), (*s)[0])) continue;
-        if (!is_list_char(option_settings(), (*s)[0]) && std::strlen(*s) >= fs::kPathMax)
-            report_fatal(ErrorCode::ArchiveNotFound, *s);
+        if (!is_list_char(option_settings(), (*s)[0])) {
+            if (std::strlen(*s) >= fs::kPathMax) report_fatal(ErrorCode::ArchiveNotFound, *s);
+            typed_archive = *s;
+        }
         break;
     }
     parse_option_list(list.data());
+    // The engine looks for a name without an extension with ".zip" added; a file of
+    // exactly the typed name (an archive or a self-extractor saved without one, as Linux
+    // names are) is the archive meant.
+    fs::FileInfo typed_file;
+    if (typed_archive && std::strcmp(session->given_name(), typed_archive) != 0 &&
+        fs::fs_find_file(typed_archive, &typed_file) && !(typed_file.attributes & fs::kAttrDirectory))
+        session->set_archive_path(typed_archive);
 
     OptionSettings& settings = option_settings();
     if (command_needs_archive(settings.command) || listing) {

@@ -227,6 +227,20 @@ TEST_F(CliExtract, ArchiveNameLongerThanAPathIsNotCut) {
     }
 }
 
+// A name without an extension is the file of that very name when there is one (an
+// archive or self-extractor saved without ".zip", as on Linux), else the name with
+// ".zip" added, as the engine has always looked for it; a folder of the name is no
+// archive.
+TEST_F(CliExtract, ArchiveNamedWithoutAnExtension) {
+    ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip . && cd .. && cp s.zip plain && mkdir -p s"), 0);
+    for (const char* name : {"plain", "s"}) {
+        EXPECT_EQ(cli(std::string("-test ") + name + " a.txt"), 0) << name << ": " << err();
+        EXPECT_THAT(test::read_file(d + "/cli.out"), ::testing::HasSubstr("Testing: a.txt  OK")) << name;
+    }
+    EXPECT_EQ(cli("-test nothing"), 34);
+    EXPECT_THAT(err(), ::testing::HasSubstr("Can't find .ZIP file:  nothing.zip"));
+}
+
 TEST_F(CliExtract, MemberSelectionFromTheCommandLine) {
     ASSERT_EQ(sh("cd src && zip -q -r -0 ../s.zip ."), 0);
     EXPECT_EQ(cli("-directories --dest=out s.zip 'docs/*.txt'"), 0) << err();
