@@ -123,6 +123,39 @@ class HostileNames(unittest.TestCase):
             with open(os.path.join(outside, "kept.txt"), "rb") as f:
                 self.assertEqual(f.read(), b"outside", threads)
 
+    @unittest.skipIf(WINDOWS, "symbolic links of the POSIX file system")
+    def test_links_to_nothing_in_the_destination_are_names_taken(self):
+        # A link whose target is missing, or a loop of links, under a member's name is a
+        # name that the destination holds: -never and an older stamp (update, freshen)
+        # keep it; -overwrite replaces the link itself with the member's file.
+        a = self.archive(["gone.txt", "loop.txt"])
+        cases = [
+            # mode, the link stays, status
+            ("-never", True, 0),
+            ("-extract=update", True, 0),
+            ("-extract=freshen", True, 0),
+            ("-overwrite", False, 0),
+        ]
+        for mode, kept, want_status in cases:
+            for threads in ("1", "4"):
+                with self.subTest(mode=mode, threads=threads):
+                    out = os.path.join(self.work, "out")
+                    shutil.rmtree(out, ignore_errors=True)
+                    os.makedirs(out)
+                    os.symlink("../outside/nothing", os.path.join(out, "gone.txt"))
+                    os.symlink("loop.txt", os.path.join(out, "loop.txt"))
+                    # Links made now: newer than the members' stamps.
+                    status, stdout, err = self.run_cli(mode, "--threads=" + threads, "--dest=out", a)
+                    self.assertEqual(status, want_status, (stdout, err))
+                    for name in ("gone.txt", "loop.txt"):
+                        path = os.path.join(out, name)
+                        self.assertEqual(os.path.islink(path), kept, (name, stdout))
+                        if not kept:
+                            with open(path, "rb") as f:
+                                self.assertEqual(f.read(), b"data", name)
+                    self.assertEqual(sorted(os.listdir(out)), ["gone.txt", "loop.txt"])
+                    self.assertFalse(os.path.exists(os.path.join(self.work, "outside")))
+
     def test_help_shows_one_include_spec(self):
         _, _, err = self.run_cli("--help")
         self.assertIn(b"-INCLUDE=SPEC ", err)

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -132,6 +136,17 @@ TEST(FileSystemTest, LookupsTimesAndDirectories) {
     EXPECT_FALSE(other_spelling);
 #endif
     EXPECT_FALSE(fs::fs_find_file((sub + "/missing.txt").c_str(), &info));
+#ifndef _WIN32
+    // A link to nothing and a loop of links are names the folder holds, as the search
+    // lists them: found as the links themselves, not as missing files.
+    ASSERT_EQ(::symlink("nowhere", (sub + "/gone.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("loop.txt", (sub + "/loop.txt").c_str()), 0);
+    for (const char* leaf : {"gone.txt", "loop.txt"}) {
+        ASSERT_TRUE(fs::fs_find_file((sub + "/" + leaf).c_str(), &info)) << leaf;
+        EXPECT_STREQ(info.name, leaf);
+        EXPECT_FALSE(info.attributes & fs::kAttrDirectory) << leaf;
+    }
+#endif
     ASSERT_TRUE(fs::fs_find_file(sub.c_str(), &info));
     EXPECT_TRUE(info.attributes & fs::kAttrDirectory);
 

@@ -433,10 +433,12 @@ Handle fs_find_first(const char* pattern, FileInfo* info) {
 
 // A name that is not there is not looked for under other spellings, as fs_find_first
 // does: on a file system that compares case, opening the name would not reach them.
+// A link to nothing, or a loop of links, is found as the link itself, as the search
+// lists it: the name is taken, and -NEVER or the overwrite question must keep it.
 bool fs_find_file(const char* name, FileInfo* info) {
     std::string path = posix::to_system_path(name);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) {
         posix::set_error_from_errno(errno, path);
         return false;
     }
