@@ -148,15 +148,22 @@ Fault ZipReader::read_central_directory() {
     uint64_t remaining = room;
     uint64_t previous_offset = 0;
     uint32_t taken = 0;
+    uint32_t counted = static_cast<uint32_t>(place.count);
     sorted_ = true;
-    while (remaining != 0 && taken < entry_count_) {
+    while (remaining != 0) {
         uint32_t size = 0;
         if (Fault fault = read_directory_block(block.get(), remaining, &size)) return fault;
-        if (Fault fault = parse_block(block.get(), size, &taken, &previous_offset)) return fault;
+        // A damaged header right after the counted ones is a stray signature in the bytes
+        // between the directory and the end record, which are not read as members: the
+        // walk ends there. (The array has room for every header the bytes can hold: the
+        // walk goes on to their end.)
+        if (Fault fault = parse_block(block.get(), size, &taken, &previous_offset)) {
+            if (taken != counted) return fault;
+            break;
+        }
         remaining -= size;
     }
     block.reset();
-    uint32_t counted = static_cast<uint32_t>(place.count);
     if (taken < counted) return Fault(ArchiveFault::NoEndRecord);
     // Headers past the count are members when they make it up to a whole multiple of
     // 65,536 more; any other surplus is ignored.

@@ -273,6 +273,32 @@ TEST_F(ArchiveReader, CountKeptInSixteenBitsOfALargerDirectory) {
     }
 }
 
+// Bytes between the directory and the end record are no members, also where they hold a
+// central signature whose lengths run on past them (the counted headers all read).
+TEST_F(ArchiveReader, StraySignatureBeforeTheEndRecordIsNoMember) {
+    struct Case {
+        const char* what;
+        std::string prefix;  // data in front, the offsets counting it
+        std::string junk;    // put right before the end record
+    } cases[] = {
+        {"after junk", "", std::string("JUNK" "PK\x01\x02", 8) + std::string(60, '\xFF')},
+        {"right after the directory", "", std::string("PK\x01\x02", 4) + std::string(60, '\xFF')},
+        {"too short for a header", "", std::string("PK\x01\x02", 4) + "abc"},
+        {"self-extractor", std::string(40000, '\x90'), std::string("xPK\x01\x02", 5) + std::string(50, '\x7F')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipBuilder zip;
+        zip.add("a", "1");
+        zip.add("b", "2");
+        std::string bytes = zip.build(c.prefix);
+        bytes.insert(bytes.rfind(std::string("PK\x05\x06", 4)), c.junk);
+        auto s = open_session(write("junk.zip", bytes));
+        EXPECT_THAT(names_of(*s), ::testing::ElementsAre("a", "b"));
+        set_archive_session(nullptr);
+    }
+}
+
 TEST_F(ArchiveReader, LengthsRunningPastTheDirectoryAreDamaged) {
     ZipBuilder zip;
     zip.add("name.txt", "1");
