@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -20,7 +21,11 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // The system path, converted before it is armed: the handler cannot convert.
 char g_path[PATH_MAX];
 volatile sig_atomic_t g_armed = 0;
-volatile sig_atomic_t g_noted = 0;
+// Noted by the handler on whichever thread the system chose (a worker's too) and read by
+// the run's own thread: an atomic, which a volatile sig_atomic_t is only for the thread
+// that the handler interrupted.
+std::atomic<int> g_noted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "safe inside a signal handler");
 
 extern "C" void on_signal(int number) {
     if (g_armed) ::unlink(g_path);
@@ -29,7 +34,7 @@ extern "C" void on_signal(int number) {
     ::raise(number);
 }
 
-extern "C" void on_noted_signal(int number) { g_noted = number; }
+extern "C" void on_noted_signal(int number) { g_noted.store(number); }
 
 void install_handlers() {
     static bool installed = false;
@@ -92,10 +97,11 @@ void note_interrupts() {
     }
 }
 
-bool interrupt_noted() { return g_noted != 0; }
+bool interrupt_noted() { return g_noted.load() != 0; }
 
 void end_interrupted() {
-    int number = g_noted ? static_cast<int>(g_noted) : SIGINT;
+    int noted = g_noted.load();
+    int number = noted ? noted : SIGINT;
     ::signal(number, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
