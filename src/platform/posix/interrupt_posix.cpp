@@ -34,7 +34,20 @@ extern "C" void on_signal(int number) {
     ::raise(number);
 }
 
-extern "C" void on_noted_signal(int number) { g_noted.store(number); }
+// The signals that note_interrupts took over (not those the caller ignores).
+volatile sig_atomic_t g_noting[3] = {};
+static_assert(sizeof g_noting / sizeof g_noting[0] == sizeof kSignals / sizeof kSignals[0]);
+
+// After the first, every interruption (of any of the kinds) ends the process at once:
+// each gets its default action back here (sigaction may be called in a handler).
+extern "C" void on_noted_signal(int number) {
+    g_noted.store(number);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+        if (g_noting[i]) ::sigaction(kSignals[i], &fallback, nullptr);
+}
 
 void install_handlers() {
     static bool installed = false;
@@ -90,10 +103,11 @@ void note_interrupts() {
     action.sa_handler = on_noted_signal;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int number : kSignals) {
+    for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
         struct sigaction previous {};
-        if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-        ::sigaction(number, &action, nullptr);
+        if (::sigaction(kSignals[i], nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        g_noting[i] = 1;
+        ::sigaction(kSignals[i], &action, nullptr);
     }
 }
 
