@@ -122,6 +122,18 @@ class SilentDestination(UnattendedTest):
         self.assertEqual(t.text(DESTINATION), winpath(self.path("configured")))
         self.assertEqual(t.exit_status(), 255)
 
+    def test_destination_too_long_once_expanded(self):
+        # A variable that makes the destination longer than a path: status 38 and nothing
+        # written, rather than a folder named "%QVSFX_LONG%" under the current directory.
+        long_value = winpath(self.path("L" * 280))
+        for switches, configured in ((["/dest=%QVSFX_LONG%\\x"], []), ([], ["--dest", "%QVSFX_LONG%\\x"])):
+            with self.subTest(switches=switches, configured=configured):
+                sfx = self.make_sfx(self.tree("sample", {"a.txt": b"a\r\n"}), options=configured)
+                status, output = self.run_sfx(sfx, "/silent", *switches, env={"QVSFX_LONG": long_value})
+                self.assertEqual(status, 38, output)
+                self.assertIn("%QVSFX_LONG%\\x", output)
+                self.assertEqual(self.files(self.work), ["sample/a.txt", "setup.exe"])
+
     def test_no_destination_anywhere_extracts_here(self):
         sfx = self.make_sfx(self.tree("sample", {"only.txt": b"one\r\n"}))
         os.makedirs(self.path("here"))

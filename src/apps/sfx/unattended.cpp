@@ -69,7 +69,7 @@ char g_bootstrap_folder[kPathMax];
 
 void expand(const char* text, char* out) {
     DWORD n = ExpandEnvironmentStringsA(text, out, kPathMax);
-    if (n == 0 || n > kPathMax) std::snprintf(out, kPathMax, "%s", text);
+    if (n == 0 || n > kPathMax) report_fatal(ErrorCode::CannotOpenForWrite, text);
 }
 
 // A fresh folder under the temporary directory: the system's unique temporary name,
