@@ -433,6 +433,24 @@ class Bootstrapper(UnattendedTest):
         t = self.drive(sfx, ["exit 60000"])
         self.assertEqual(t.exit_status(), 7)
 
+    def test_command_named_like_the_bootstrapper(self):
+        # The usual pair: setup.exe that unpacks and starts its own setup.exe. The member
+        # is started (here qvsfx-cli, whose -VERSION ends with 20), not the bootstrapper
+        # beside which Windows looks first (which would take "-VERSION" for an unknown
+        # switch and wait in its usage box), also when the name is quoted or a subfolder
+        # holds it.
+        cli = os.path.join(os.path.dirname(uitest.QVSFX), "qvsfx-cli.exe")
+        with open(cli, "rb") as f:
+            program = f.read()
+        for files, command in (({"setup.exe": program}, "setup.exe -VERSION"),
+                               ({"setup.exe": program}, '"setup" -VERSION'),
+                               ({"sub/setup.exe": program, "readme.txt": b"r\r\n"}, "sub\\setup.exe -VERSION")):
+            with self.subTest(command=command):
+                source = self.tree("sample-%d" % len(command), files)
+                sfx = self.make_sfx(source, options=["--temp-run", "--run", command])
+                status, output = self.run_sfx(sfx, "/silent")
+                self.assertEqual(status, 20, output)
+
 
 if __name__ == "__main__":
     sys.exit(uitest.main(sys.modules[__name__]))

@@ -95,6 +95,12 @@ bool same(const char* a, const char* b) {
 
 }  // namespace
 
+void command_program(const char* command, char* program) {
+    bool cut = false;
+    program[0] = '\0';
+    next_argument(command, program, &cut);
+}
+
 void parse_switches(const char* line, SfxSwitches& s) {
     const char* p = skip_program_name(line ? line : "");
     char arg[kPathMax];

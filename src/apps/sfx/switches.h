@@ -30,5 +30,9 @@ struct SfxSwitches {
 // escape it. Fills switches; an argument not understood goes to switches.unknown.
 void parse_switches(const char* command_line, SfxSwitches& switches);
 
+// The program that a command line starts, without its quotes, into program (kPathMax
+// bytes); empty when the line is blank.
+void command_program(const char* command, char* program);
+
 // The switches and exit statuses, as /? shows them.
 extern const char kSwitchesUsage[];

@@ -72,6 +72,12 @@ void expand(const char* text, char* out) {
     if (n == 0 || n > kPathMax) report_fatal(ErrorCode::CannotOpenForWrite, text);
 }
 
+// Leaves any folder of the run for the temporary directory.
+void enter_temp_directory() {
+    char temp[kPathMax];
+    if (GetTempPathA(sizeof temp, temp) != 0) SetCurrentDirectoryA(temp);
+}
+
 // A fresh folder under the temporary directory: the system's unique temporary name,
 // made a folder.
 void make_fresh_folder(char* out) {
@@ -121,27 +127,22 @@ void enter_destination(char* dest) {
 // under the temporary directory, as the dialog takes it), else the current directory.
 void default_destination(char* dest) {
     if (const char* configured = sfx_config().default_directory()) {
-        if (configured[1] != ':' && configured[0] != '\\') {
-            char temp[kPathMax];
-            if (GetTempPathA(sizeof temp, temp) != 0) SetCurrentDirectoryA(temp);
-        }
+        if (configured[1] != ':' && configured[0] != '\\') enter_temp_directory();
         std::snprintf(dest, kPathMax, "%s", configured);
         return;
     }
     if (GetCurrentDirectoryA(kPathMax, dest) == 0) std::snprintf(dest, kPathMax, ".");
 }
 
-// The password option's text after "=": the first line of the file.
+// The password option's text after "=" (kPasswordSize bytes): the first line of the file.
 void read_password_file(const char* file, char* password) {
     HANDLE h = CreateFileA(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) report_fatal(ErrorCode::ListFileOpenFailed, file);
-    char line[kPasswordSize] = {};
     DWORD got = 0;
-    ReadFile(h, line, sizeof line - 1, &got, nullptr);
+    ReadFile(h, password, kPasswordSize - 1, &got, nullptr);
     CloseHandle(h);
-    line[got] = '\0';
-    line[std::strcspn(line, "\r\n")] = '\0';
-    std::memcpy(password, line, sizeof line);
+    password[got] = '\0';
+    password[std::strcspn(password, "\r\n")] = '\0';
 }
 
 void show_line(const char* text) { report_line(text); }
@@ -231,16 +232,16 @@ int show_switches_usage(const SfxSwitches& s) {
     open_report_lines("");
     char text[2048 + 2 * kPathMax];
     int status = 0;
+    const char* shown = kSwitchesUsage;
     if (s.unknown[0]) {
         std::snprintf(text, sizeof text, "%s %s\n\n%s", message_text(ErrorCode::UnknownOption), s.unknown,
                       kSwitchesUsage);
         status = static_cast<int>(ErrorCode::UnknownOption);
-    } else {
-        std::snprintf(text, sizeof text, "%s", kSwitchesUsage);
+        shown = text;
     }
-    report_line(text, status != 0);
+    report_line(shown, status != 0);
     if (s.mode != SfxSwitches::Mode::Silent)
-        MessageBoxA(nullptr, text, message_caption(nullptr), status ? MB_ICONEXCLAMATION | MB_OK : MB_OK);
+        MessageBoxA(nullptr, shown, message_caption(nullptr), status ? MB_ICONEXCLAMATION | MB_OK : MB_OK);
     return status;
 }
 
@@ -258,8 +259,7 @@ int run_unattended(const SfxSwitches& s) {
 
 void remove_bootstrap_folder() {
     if (!g_bootstrap_folder[0]) return;
-    char temp[kPathMax];
-    if (GetTempPathA(sizeof temp, temp) != 0) SetCurrentDirectoryA(temp);
+    enter_temp_directory();
     remove_tree(g_bootstrap_folder);
     g_bootstrap_folder[0] = '\0';
 }
@@ -276,10 +276,18 @@ int run_bootstrapper(const SfxSwitches& given) {
     const char* configured = sfx_config().run_after_command();
     if (status < kStatusCheckFailed && configured) {
         std::unique_ptr<char[]> command = replace_placeholder(configured, destination_for_actions(destination()), "%0");
+        // A program that the folder holds is started from there: CreateProcess looks beside
+        // the running program first, and would start the self-extractor itself again when
+        // both are called setup.exe.
+        char program[kPathMax];
+        command_program(command.get(), program);
+        char found[kPathMax];
+        const char* application =
+            SearchPathA(destination(), program, ".exe", kPathMax, found, nullptr) ? found : nullptr;
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        if (CreateProcessA(nullptr, command.get(), nullptr, nullptr, TRUE, 0, nullptr, destination(), &startup,
+        if (CreateProcessA(application, command.get(), nullptr, nullptr, TRUE, 0, nullptr, destination(), &startup,
                            &process)) {
             WaitForSingleObject(process.hProcess, INFINITE);
             DWORD code = 0;
