@@ -9,6 +9,7 @@ the exit statuses; the bootstrapper (qvsfx-make --temp-run).
 The harness is uitest.py. The silent runs start the program directly under Wine (every
 run bounded by uitest.RUN_LIMIT); the windowed ones go through the UI driver.
 """
+import glob
 import os
 import re
 import struct
@@ -426,9 +427,18 @@ class Bootstrapper(UnattendedTest):
         os.makedirs(temp)
         sfx = self.make_sfx(source, options=["--temp-run", "--run",
                                              "cmd /c if exist sub\\more.txt if exist %0hello.txt exit 7"])
+        # Wine takes its temporary folder from the prefix, not from TEMP: what the run
+        # leaves is looked for in both.
+        prefix_temp = glob.glob(os.path.join(os.environ.get("WINEPREFIX", ""), "drive_c", "users", "*", "Temp"))
+        self.assertTrue(prefix_temp, "no temporary folder in the prefix")
+        before = {os.path.join(t, n) for t in prefix_temp for n in os.listdir(t)}
         status, output = self.run_sfx(sfx, "/silent", env={"TEMP": winpath(temp), "TMP": winpath(temp)})
         self.assertEqual(status, 7, output)
         self.assertEqual(os.listdir(temp), [])
+        # Under Wine a console command's folder can stay behind empty (held by Wine's
+        # console until its server ends); the extracted files never do.
+        left = {os.path.join(t, n) for t in prefix_temp for n in os.listdir(t)} - before
+        self.assertEqual([f for d in left for _, _, fs in os.walk(d) for f in fs], [], left)
         # Without switches: the progress window, the same status.
         t = self.drive(sfx, ["exit 60000"])
         self.assertEqual(t.exit_status(), 7)
