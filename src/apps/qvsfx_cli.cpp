@@ -225,10 +225,12 @@ int main(int argc, char** argv) {
     parse_option_list(list.data());
     // The engine looks for a name without an extension with ".zip" added; a file of
     // exactly the typed name (an archive or a self-extractor saved without one, as Linux
-    // names are) is the archive meant.
+    // names are) is the archive meant. A pattern keeps its ".zip" (Windows would find any
+    // file for "data\*").
     fs::FileInfo typed_file;
     if (typed_archive && std::strcmp(session->given_name(), typed_archive) != 0 &&
-        fs::fs_find_file(typed_archive, &typed_file) && !(typed_file.attributes & fs::kAttrDirectory))
+        !std::strpbrk(typed_archive, "*?") && fs::fs_find_file(typed_archive, &typed_file) &&
+        !(typed_file.attributes & fs::kAttrDirectory))
         session->set_archive_path(typed_archive);
 
     OptionSettings& settings = option_settings();
