@@ -431,13 +431,18 @@ class Bootstrapper(UnattendedTest):
         # leaves is looked for in both.
         prefix_temp = glob.glob(os.path.join(os.environ.get("WINEPREFIX", ""), "drive_c", "users", "*", "Temp"))
         self.assertTrue(prefix_temp, "no temporary folder in the prefix")
-        before = {os.path.join(t, n) for t in prefix_temp for n in os.listdir(t)}
+        # Only the bootstrapper's folders: other tests running meanwhile use that folder too.
+        def bootstrap_folders():
+            return {os.path.join(t, n) for t in prefix_temp for n in os.listdir(t)
+                    if n.upper().startswith("QVS") and n.upper().endswith(".TMP")}
+
+        before = bootstrap_folders()
         status, output = self.run_sfx(sfx, "/silent", env={"TEMP": winpath(temp), "TMP": winpath(temp)})
         self.assertEqual(status, 7, output)
         self.assertEqual(os.listdir(temp), [])
         # Under Wine a console command's folder can stay behind empty (held by Wine's
         # console until its server ends); the extracted files never do.
-        left = {os.path.join(t, n) for t in prefix_temp for n in os.listdir(t)} - before
+        left = bootstrap_folders() - before
         self.assertEqual([f for d in left for _, _, fs in os.walk(d) for f in fs], [], left)
         # Without switches: the progress window, the same status.
         t = self.drive(sfx, ["exit 60000"])

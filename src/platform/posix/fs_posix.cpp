@@ -93,6 +93,11 @@ struct Search {
     }
 };
 
+// What a name in a folder is: what it leads to, or, for a link whose target is missing
+// or a loop of links, the link itself. Windows lists such a name too, so a name check
+// finds it taken and a caller that opens it hears why it cannot.
+bool describe_name(const char* path, struct stat* st) { return ::stat(path, st) == 0 || ::lstat(path, st) == 0; }
+
 // Advances the search to its next match; false when there is none.
 bool next_match(Search* s, fs::FileInfo* info) {
     if (!s->dir) return false;
@@ -100,10 +105,7 @@ bool next_match(Search* s, fs::FileInfo* info) {
         if (!wildcard_match(s->pattern.c_str(), e->d_name) || s->taken == e->d_name) continue;
         struct stat st;
         std::string full = s->dir_path + e->d_name;
-        // A link whose target is missing, or a loop of links, is still a name in the
-        // folder, as Windows lists it: it is reported as the link itself, so that a name
-        // check finds the name taken and a caller that opens it hears why it cannot.
-        if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
+        if (!describe_name(full.c_str(), &st)) continue;
         fill_info(info, st, e->d_name);
         return true;
     }
@@ -433,12 +435,12 @@ Handle fs_find_first(const char* pattern, FileInfo* info) {
 
 // A name that is not there is not looked for under other spellings, as fs_find_first
 // does: on a file system that compares case, opening the name would not reach them.
-// A link to nothing, or a loop of links, is found as the link itself, as the search
-// lists it: the name is taken, and -NEVER or the overwrite question must keep it.
+// A link to nothing is found as the search lists it (describe_name): the name is taken,
+// and -NEVER or the overwrite question must keep it.
 bool fs_find_file(const char* name, FileInfo* info) {
     std::string path = posix::to_system_path(name);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) {
+    if (!describe_name(path.c_str(), &st)) {
         posix::set_error_from_errno(errno, path);
         return false;
     }

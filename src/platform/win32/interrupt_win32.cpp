@@ -19,17 +19,22 @@ volatile LONG g_held = 0;
 // one file.
 constexpr int kHoldWaitMs = 2000;
 
-BOOL WINAPI on_control_event(DWORD event) {
+// Ctrl-C, Ctrl-Break, the console's close, log-off and shut-down.
+bool interrupts(DWORD event) {
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
+    case CTRL_SHUTDOWN_EVENT: return true;
+    default: return false;
+    }
+}
+
+BOOL WINAPI on_control_event(DWORD event) {
+    if (interrupts(event)) {
         for (int waited = 0; g_held && waited < kHoldWaitMs; ++waited) Sleep(1);
         if (InterlockedExchange(&g_armed, 0)) DeleteFileW(g_path);
-        break;
-    default: break;
     }
     return FALSE;
 }
@@ -39,14 +44,7 @@ volatile LONG g_noted = 0;
 constexpr DWORD kTidyWaitMs = 4000;
 
 BOOL WINAPI on_noted_event(DWORD event) {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT: break;
-    default: return FALSE;
-    }
+    if (!interrupts(event)) return FALSE;
     // The second one goes on to the next handler, which ends the process.
     if (InterlockedExchange(&g_noted, 1) != 0) return FALSE;
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
